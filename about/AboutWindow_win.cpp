@@ -3,7 +3,7 @@
 #include "about/AboutSong.h"
 #include "about/CreditsText.h"
 #include "about/Typewriter.h"
-#include "app/ProgramState.h"
+#include "app/state/ProgramState.h"
 #include "platform/player/ModulePlayer_win.h"
 
 namespace {

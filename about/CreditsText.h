@@ -1,6 +1,6 @@
 #pragma once
 // The three credit lines the About window types, joined by "|".
 
-#include "app/Text.h"
+#include "app/base/Text.h"
 
 extern const Text CreditsText;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/Text.h"
+#include "app/base/Text.h"
 
 // The five values the typewriter runs on. They belong to the caller (the
 // program keeps them as globals); the typewriter only reads and writes them.

@@ -2,6 +2,6 @@
 // MainWindow: the window list, the opacity slider, three buttons and the
 // right-click menu with the two presets.
 
-#include "app/Framework_win.h"
+#include "app/framework/Framework_win.h"
 
 const WindowLayout& MainWindowLayout();

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/Framework_win.h"
+#include "app/framework/Framework_win.h"
 #include "app/StartProgram_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {

@@ -1,10 +1,10 @@
 #include "app/StartProgram_win.h"
 
-#include "app/ExitRoutine.h"
-#include "app/Fatal.h"
-#include "app/Framework_win.h"
+#include "app/base/ExitRoutine.h"
+#include "app/base/Fatal.h"
+#include "app/framework/Framework_win.h"
 #include "app/MainWindow_win.h"
-#include "app/ProgramState.h"
+#include "app/state/ProgramState.h"
 
 int32_t StartProgram() {
     StartFramework();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/Text.h"
+#include "app/base/Text.h"
 
 // LB_RESETCONTENT: no entries and no selection afterwards.
 void ClearListBox(HWND listBox);

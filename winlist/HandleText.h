@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Text.h"
+#include "app/base/Text.h"
 
 // Signed decimal of the 32-bit value, as "%d" writes it: at most 11 bytes.
 Text HandleToText(int32_t handle);

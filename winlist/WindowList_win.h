@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/Text.h"
+#include "app/base/Text.h"
 #include "platform/ListBox_win.h"
 
 // Decimal texts of every top-level window whose style has WS_VISIBLE, in

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/ExitRoutine.h"
-#include "app/Text.h"
+#include "app/base/ExitRoutine.h"
+#include "app/base/Text.h"
 
 namespace {
 

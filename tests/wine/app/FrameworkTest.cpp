@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "about/AboutWindowLayout_win.h"
-#include "app/ExitRoutine.h"
-#include "app/Framework_win.h"
+#include "app/base/ExitRoutine.h"
+#include "app/framework/Framework_win.h"
 #include "app/MainWindow_win.h"
-#include "app/ProgramState.h"
+#include "app/state/ProgramState.h"
 #include "app/StartProgram_win.h"
 #include "tests/wine/support/VellumarProcess.h"
 

@@ -1,4 +1,4 @@
-#include "app/ExitRoutine.h"
+#include "app/base/ExitRoutine.h"
 
 namespace {
 ExitRoutine Registered = nullptr;

@@ -1,6 +1,6 @@
-#include "app/Text.h"
+#include "app/base/Text.h"
 
-#include "app/Fatal.h"
+#include "app/base/Fatal.h"
 
 int32_t ByteLength(const Text& text) {
     return static_cast<int32_t>(text.size());

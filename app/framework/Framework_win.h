@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Text.h"
+#include "app/base/Text.h"
+#include "app/framework/Controls_win.h"
 
 class Window;
 using WindowHandler = void (*)(Window& window);
 using ScrollHandler = void (*)(Window& window, int notificationCode);
-
-enum class ControlKind { PushButton, ListBox, TrackBar, Label, Timer };
 
 struct ControlLayout {
     const char* name;  // layout name, e.g. "列表框1"
@@ -89,9 +88,3 @@ Window* OpenWindow(const WindowLayout& layout);
 // Sets the loop-started flag and dispatches messages until WM_QUIT; returns
 // at once when no window is open.
 void RunMessageLoop();
-
-// The timer control's period in milliseconds: a new positive period
-// restarts the countdown, the same one leaves it running, 0 or less stops.
-void SetTimerPeriod(HWND timerControl, int32_t milliseconds);
-// Stores the label's caption and repaints it.
-void SetLabelCaption(HWND label, const Text& caption);

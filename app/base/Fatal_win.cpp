@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "app/ExitRoutine.h"
-#include "app/Fatal.h"
+#include "app/base/ExitRoutine.h"
+#include "app/base/Fatal.h"
 
-void FatalError(const Text& message) {
+void FatalError(const std::string& message) {
     DropExitRoutine();
     MessageBoxA(nullptr, message.c_str(), "Vellumar", MB_OK | MB_ICONERROR);
     ExitProcess(static_cast<UINT>(-1));

@@ -3,6 +3,7 @@
 // no owner, then exit code -1, skipping the exit routine; on the host a
 // line on stderr and the same exit code, so tests can see it raised.
 
-#include "app/Text.h"
+#include <string>
 
-[[noreturn]] void FatalError(const Text& message);
+// Takes the plain string type so that Text, which raises it, can sit above.
+[[noreturn]] void FatalError(const std::string& message);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/Text.h"
+#include "app/base/Text.h"
 
 extern TextArray CreditLines;  // the credit lines of the latest About opening
 extern int32_t LineCount;      // elements of CreditLines

@@ -1,12 +1,12 @@
-#include "app/Framework_win.h"
+#include "app/framework/Framework_win.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "app/ExitRoutine.h"
-#include "app/Controls_win.h"
+#include "app/base/ExitRoutine.h"
+#include "app/framework/Controls_win.h"
 
 namespace {
 
@@ -338,6 +338,12 @@ void Dispatch(const MSG& msg) {
     DispatchMessageA(&msg);
 }
 
+void RaiseTick(HWND timerControl) {
+    Window* owner = nullptr;
+    const ControlLayout* control = WindowFactory::ControlLayoutOf(timerControl, &owner);
+    if (control && control->tick) control->tick(*owner);
+}
+
 }  // namespace
 
 void StartFramework() {
@@ -355,7 +361,7 @@ void StartFramework() {
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = kOwnerClass;
     RegisterClassExA(&windowClass);
-    RegisterControlClasses();
+    RegisterControlClasses(RaiseTick);
     if (HiddenOwner) return;
     HiddenOwner = CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
                                   nullptr, Instance(), nullptr);
@@ -410,8 +416,3 @@ void RunMessageLoop() {
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
 }
 
-void RaiseTick(HWND timerControl) {
-    Window* owner = nullptr;
-    const ControlLayout* control = WindowFactory::ControlLayoutOf(timerControl, &owner);
-    if (control && control->tick) control->tick(*owner);
-}

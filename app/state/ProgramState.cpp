@@ -1,4 +1,4 @@
-#include "app/ProgramState.h"
+#include "app/state/ProgramState.h"
 
 TextArray CreditLines;
 int32_t LineCount = 0;

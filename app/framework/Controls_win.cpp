@@ -1,4 +1,4 @@
-#include "app/Controls_win.h"
+#include "app/framework/Controls_win.h"
 
 #include <commctrl.h>
 
@@ -7,6 +7,7 @@ namespace {
 const char kLabelClass[] = "VellumarLabel";
 const char kTimerClass[] = "VellumarTimer";
 const UINT_PTR kTimerId = 1;
+TimerRaised TimerRaisedHandler = nullptr;
 
 // Label window bytes: text colour, back colour, font.
 enum LabelSlot { kTextColour = 0, kBackColour = 1, kFont = 2, kLabelSlots = 3 };
@@ -57,7 +58,7 @@ LRESULT CALLBACK LabelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
-        if (wParam == kTimerId) RaiseTick(hwnd);
+        if (wParam == kTimerId && TimerRaisedHandler) TimerRaisedHandler(hwnd);
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kTimerId);
@@ -79,7 +80,8 @@ void RegisterClassNamed(const char* name, WNDPROC procedure, int extraBytes) {
 
 }  // namespace
 
-void RegisterControlClasses() {
+void RegisterControlClasses(TimerRaised raised) {
+    TimerRaisedHandler = raised;
     RegisterClassNamed(kLabelClass, LabelProcedure, kLabelSlots * sizeof(LONG_PTR));
     RegisterClassNamed(kTimerClass, TimerProcedure, sizeof(LONG_PTR));
 }

@@ -1,10 +1,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ExitRoutine.h"
-#include "app/Fatal.h"
+#include "app/base/ExitRoutine.h"
+#include "app/base/Fatal.h"
 
-void FatalError(const Text& message) {
+void FatalError(const std::string& message) {
     DropExitRoutine();
     std::fprintf(stderr, "fatal: %s\n", message.c_str());
     std::_Exit(-1);
