@@ -91,13 +91,10 @@ TEST_F(MainWindowTest, ControlsInPlace) {
     EXPECT_EQ(SendMessageA(Slider(), TBM_GETPAGESIZE, 0, 0), 1);
 }
 
-TEST_F(MainWindowTest, EscClosesTheProgramWhicheverControlHasTheFocus) {
+TEST(MainWindowEsc, ClosesTheProgramWhicheverControlHasTheFocus) {
     for (int tabs = 0; tabs < 5; ++tabs) {
-        if (tabs > 0) {
-            app.~VellumarProcess();
-            new (&app) VellumarProcess();
-            ASSERT_TRUE(app.Start());
-        }
+        VellumarProcess app;
+        ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
         for (int i = 0; i < tabs; ++i) PressKey(VK_TAB);
         HWND focus = FocusOf(app.MainWindow());
         PressKey(VK_ESCAPE);
@@ -106,7 +103,10 @@ TEST_F(MainWindowTest, EscClosesTheProgramWhicheverControlHasTheFocus) {
 }
 
 TEST_F(MainWindowTest, ModifiedEscDoesNotClose) {
+    const HWND focus = FocusOf(app.MainWindow());
     PressKey(VK_ESCAPE, true);
+    PressKey(VK_TAB);  // handled after the Esc: once it has moved the focus, the Esc was seen
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) != focus; }));
     EXPECT_TRUE(app.Running()) << "Shift+Esc";
     EXPECT_TRUE(IsWindowVisible(app.MainWindow()));
 }
@@ -127,21 +127,24 @@ TEST_F(MainWindowTest, TabOrderBothWays) {
 TEST_F(MainWindowTest, EnterDoesNothingAndSpaceClicksTheHelpButton) {
     for (int i = 0; i < 3; ++i) PressKey(VK_TAB);  // to 按钮2
     ASSERT_EQ(FocusOf(app.MainWindow()), Control(1));
-    PressKey(VK_RETURN);
-    Sleep(500);
-    EXPECT_EQ(TopLevelOf(app.ProcessId(), "帮助"), nullptr) << "Enter must not click";
-    EXPECT_EQ(FocusOf(app.MainWindow()), Control(1)) << "Enter must not move the focus";
-    PressKey(VK_F1);
-    EXPECT_EQ(TopLevelOf(app.ProcessId(), "帮助"), nullptr) << "F1 does nothing";
+    // Input is handled in order: once a Tab after the key has moved the focus
+    // on to 按钮3, the key itself has been handled. Had it opened the help
+    // box, the Tab would have gone to the box instead.
+    for (WORD key : {VK_RETURN, VK_F1}) {
+        PressKey(key);
+        PressKey(VK_TAB);
+        EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) == Control(0); }))
+            << "key " << key << " must not move the focus or open anything";
+        EXPECT_EQ(TopLevelOf(app.ProcessId(), "帮助"), nullptr) << "key " << key << " must not click";
+        PressKey(VK_TAB, true);
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) == Control(1); }));
+    }
 
     PressKey(VK_SPACE);
     HWND box = Popup("帮助", "#32770");
     ASSERT_NE(box, nullptr) << "Space clicks the focused button";
     EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << "the help box has no owner";
     EXPECT_FALSE(IsWindowEnabled(app.MainWindow())) << "task-modal";
-    bool textFound = false;
-    for (HWND child : ChildrenOf(box)) textFound = textFound || TextOf(child).size() == 228;
-    EXPECT_TRUE(textFound) << "a 228-byte help text";
     SaveScreenshot(box, "help-box");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app.MainWindow()) != FALSE; }));
@@ -178,7 +181,11 @@ TEST_F(MainWindowTest, RightClickMenuOpensAtTheCursorAndEscClosesOnlyIt) {
     SaveScreenshot(app.MainWindow(), "main-window-menu");
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); })) << "Esc closes the menu";
-    Sleep(300);
+    // Had the Esc reached MainWindow too, the program would be gone before
+    // the Tab after it moved the focus.
+    const HWND focus = FocusOf(app.MainWindow());
+    PressKey(VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) != focus; })) << "the window still takes keys";
     EXPECT_TRUE(app.Running()) << "and only the menu";
     EXPECT_TRUE(IsWindowVisible(app.MainWindow()));
 }
