@@ -12,6 +12,8 @@ using Words = std::vector<std::string>;
 
 constexpr uint8_t kSetPanning = 8;  // effect 8xx
 
+using xm::Cell;
+
 Words Split(const std::string& line) {
     Words words;
     std::istringstream in(line);
@@ -80,7 +82,7 @@ void AddCells(const std::string& token, uint8_t instrument, std::vector<Cell>& c
     }
     Cell cell;
     if (head == "==") {
-        cell.note = kKeyOff;
+        cell.note = xm::kNoteOff;
     } else if (head != ".") {
         cell.note = NoteNumber(head);
         cell.instrument = instrument;
@@ -99,16 +101,17 @@ void AddCells(const std::string& token, uint8_t instrument, std::vector<Cell>& c
     cells.push_back(cell);
 }
 
-Envelope ReadEnvelope(const Words& words) {
-    Envelope e;
+xmwriter::Envelope ReadEnvelope(const Words& words) {
+    xmwriter::Envelope e;
+    int32_t sustain = -1, loopStart = -1, loopEnd = -1;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w.rfind("sustain=", 0) == 0) {
-            e.sustain = Integer(w.substr(8));
+            sustain = Integer(w.substr(8));
         } else if (w.rfind("loop=", 0) == 0) {
             const size_t dash = w.find('-');
-            e.loopStart = Integer(w.substr(5, dash - 5));
-            e.loopEnd = Integer(w.substr(dash + 1));
+            loopStart = Integer(w.substr(5, dash - 5));
+            loopEnd = Integer(w.substr(dash + 1));
         } else {
             const size_t colon = w.find(':');
             if (colon == std::string::npos) throw std::runtime_error("expected tick:value: " + w);
@@ -124,8 +127,16 @@ Envelope ReadEnvelope(const Words& words) {
     for (const auto& point : e.points) {
         if (point.value > 64) throw std::runtime_error("envelope value above 64");
     }
-    if (e.sustain >= count || e.loopEnd >= count || e.loopStart > e.loopEnd) {
+    if (sustain >= count || loopEnd >= count || loopStart > loopEnd) {
         throw std::runtime_error("envelope point index out of range");
+    }
+    if (count == 0) return e;
+    e.flags = xm::kEnvelopeOn;
+    if (sustain >= 0) e.flags |= xm::kEnvelopeSustain, e.sustain = static_cast<uint8_t>(sustain);
+    if (loopStart >= 0) {
+        e.flags |= xm::kEnvelopeLoop;
+        e.loopStart = static_cast<uint8_t>(loopStart);
+        e.loopEnd = static_cast<uint8_t>(loopEnd);
     }
     return e;
 }
@@ -133,6 +144,19 @@ Envelope ReadEnvelope(const Words& words) {
 struct Phrase {
     std::vector<Cell> cells;
 };
+
+// What a score starts from: no orders, patterns or instruments yet, the
+// Amiga period table unless the score says otherwise.
+Score EmptyScore() {
+    Score score;
+    xmwriter::Module& m = score.module;
+    m.tracker = "songmaker";
+    m.channels = 8;
+    m.linearPeriods = false;
+    m.orders.clear();
+    m.patterns.clear();
+    return score;
+}
 
 class Reader {
 public:
@@ -159,8 +183,8 @@ private:
         if (w.empty()) return;
         const std::string& key = w[0];
         if (key == "title") {
-            score_.module.name = w.size() > 1 ? std::string(w[1]) : "";
-            for (size_t i = 2; i < w.size(); ++i) score_.module.name += " " + w[i];
+            score_.module.title = w.size() > 1 ? std::string(w[1]) : "";
+            for (size_t i = 2; i < w.size(); ++i) score_.module.title += " " + w[i];
         } else if (key == "song") {
             Song(w);
         } else if (key == "order") {
@@ -186,10 +210,10 @@ private:
         auto values = KeyValues(w, 1);
         fitName_ = values["fit"];
         values.erase("fit");
-        XmModule& m = score_.module;
-        m.tempo = Take(values, "tempo", 6);
-        m.bpm = Take(values, "bpm", 125);
-        m.restart = Take(values, "restart", 0);
+        xmwriter::Module& m = score_.module;
+        m.speed = static_cast<uint16_t>(Take(values, "speed", 6));
+        m.tempo = static_cast<uint16_t>(Take(values, "tempo", 125));
+        m.restart = static_cast<uint16_t>(Take(values, "restart", 0));
         m.channels = Take(values, "channels", 8);
         score_.size = Take(values, "size", 0);
         NoneLeft(values);
@@ -199,23 +223,28 @@ private:
         if (w.size() != 2) throw std::runtime_error("instrument takes one name");
         if (instrumentIndex_.count(w[1])) throw std::runtime_error("instrument defined twice: " + w[1]);
         instrumentIndex_[w[1]] = static_cast<uint8_t>(score_.module.instruments.size() + 1);
-        score_.module.instruments.push_back(Instrument{});
-        score_.module.instruments.back().name = w[1];
+        xmwriter::Instrument ins;
+        ins.name = w[1];
+        ins.samples.push_back(xmwriter::Sample{});
+        ins.samples[0].name = w[1];
+        ins.samples[0].eightBit = true;
+        score_.module.instruments.push_back(ins);
         score_.synths.push_back(SynthSpec{});
         block_ = Block::kInstrument;
     }
 
     void InstrumentLine(const Words& w) {
-        Instrument& ins = score_.module.instruments.back();
+        xmwriter::Instrument& ins = score_.module.instruments.back();
         const std::string& key = w[0];
         if (key == "synth") {
             if (w.size() < 2) throw std::runtime_error("synth needs a recipe");
             score_.synths.back() = SynthSpec{w[1], KeyValues(w, 2)};
         } else if (key == "sample") {
             auto values = KeyValues(w, 1);
-            ins.sample.volume = static_cast<uint8_t>(Take(values, "volume", 64));
-            ins.sample.panning = static_cast<uint8_t>(Take(values, "pan", 128));
-            ins.sample.finetune = static_cast<int8_t>(Take(values, "finetune", 0));
+            xmwriter::Sample& s = ins.samples[0];
+            s.volume = static_cast<uint8_t>(Take(values, "volume", 64));
+            s.panning = static_cast<uint8_t>(Take(values, "pan", 128));
+            s.finetune = static_cast<int8_t>(Take(values, "finetune", 0));
             NoneLeft(values);
         } else if (key == "volenv") {
             ins.volumeEnvelope = ReadEnvelope(w);
@@ -256,7 +285,7 @@ private:
         if (index != static_cast<int32_t>(score_.module.patterns.size())) {
             throw std::runtime_error("patterns must come in order");
         }
-        Pattern p;
+        xm::Pattern p;
         p.rows = Integer(w[2].substr(5));
         p.cells.assign(static_cast<size_t>(p.rows * score_.module.channels), Cell{});
         score_.module.patterns.push_back(p);
@@ -264,7 +293,7 @@ private:
     }
 
     Cell& At(int32_t row, int32_t channel) {
-        Pattern& p = score_.module.patterns.back();
+        xm::Pattern& p = score_.module.patterns.back();
         return p.cells[static_cast<size_t>(row * score_.module.channels + channel - 1)];
     }
 
@@ -289,7 +318,7 @@ private:
             for (int32_t r = 0; r < repeats; ++r) {
                 for (Cell cell : it->second.cells) {
                     if (row >= rows) throw std::runtime_error("channel " + w[0] + " runs past the pattern's end");
-                    if (cell.note && cell.note != kKeyOff) {
+                    if (cell.note && cell.note != xm::kNoteOff) {
                         const int32_t note = cell.note + transpose;
                         if (note < 1 || note > 96) throw std::runtime_error("transposed out of range: " + w[i]);
                         cell.note = static_cast<uint8_t>(note);
@@ -317,7 +346,7 @@ private:
             Cell copy;
             copy.note = from.note;
             copy.instrument = from.instrument;
-            if (from.note != kKeyOff) {
+            if (from.note != xm::kNoteOff) {
                 copy.volume = level;
                 copy.effect = kSetPanning;
                 copy.param = panning;
@@ -327,6 +356,11 @@ private:
     }
 
     void Finish() {
+        const xmwriter::Module& m = score_.module;
+        if (m.orders.empty()) throw std::runtime_error("no order");
+        for (uint8_t order : m.orders) {
+            if (order >= m.patterns.size()) throw std::runtime_error("order names a missing pattern");
+        }
         if (fitName_.empty()) throw std::runtime_error("song needs fit=<instrument>");
         score_.fit = InstrumentNamed(fitName_) - 1;
         if (score_.synths.size() != score_.module.instruments.size()) throw std::runtime_error("recipe missing");
@@ -337,7 +371,7 @@ private:
         }
     }
 
-    Score score_;
+    Score score_ = EmptyScore();
     Block block_ = Block::kNone;
     std::map<std::string, uint8_t> instrumentIndex_;
     std::map<std::string, Phrase> phrases_;

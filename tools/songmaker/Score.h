@@ -4,7 +4,7 @@
 // built from phrases channel by channel.
 //
 //   title <name>
-//   song tempo=6 bpm=130 restart=3 channels=10 size=<bytes> fit=<instrument>
+//   song speed=6 tempo=130 restart=3 channels=10 size=<bytes> fit=<instrument>
 //   order 0 1 2 ...
 //   instrument <name>
 //     synth <recipe> key=value ...          (see Synth.h)
@@ -28,12 +28,12 @@
 #include <vector>
 
 #include "tools/songmaker/Synth.h"
-#include "tools/songmaker/XmModule.h"
+#include "tools/xmwriter/XmWriter.h"
 
 namespace songmaker {
 
 struct Score {
-    XmModule module;               // instruments still without sample data
+    xmwriter::Module module;        // one sample per instrument, still without data
     std::vector<SynthSpec> synths;  // one per instrument, in order
     int64_t size = 0;               // the file's required length in bytes
     int32_t fit = -1;               // index of the instrument whose length makes it so

@@ -3,29 +3,29 @@
 #include <stdexcept>
 
 #include "tools/songmaker/Score.h"
-#include "tools/songmaker/XmWriter.h"
 
 namespace songmaker {
 
 std::vector<uint8_t> MakeSong(const std::string& scoreText) {
     Score score = ReadScore(scoreText);
-    XmModule& m = score.module;
+    xmwriter::Module& m = score.module;
     for (size_t i = 0; i < m.instruments.size(); ++i) {
-        Sample s = Synthesize(score.synths[i]);
+        xmwriter::Sample made = Synthesize(score.synths[i]);
         // Keep what the score set; the recipe decides data, loop and octave.
-        Sample& target = m.instruments[i].sample;
-        target.data = std::move(s.data);
-        target.loopStart = s.loopStart;
-        target.loopLength = s.loopLength;
-        target.loop = s.loop;
-        target.relativeNote = s.relativeNote;
+        xmwriter::Sample& target = m.instruments[i].samples[0];
+        target.frames = std::move(made.frames);
+        target.loopStart = made.loopStart;
+        target.loopLength = made.loopLength;
+        target.loopType = made.loopType;
+        target.relativeNote = made.relativeNote;
     }
-    Sample& fitted = m.instruments[score.fit].sample;
+    xmwriter::Sample& fitted = m.instruments[score.fit].samples[0];
     const int32_t own = RecipeLength(score.synths[score.fit]);
-    const int64_t others = XmSizeWithoutSampleData(m) + [&] {
+    // Every sample is 8-bit: a frame is a byte.
+    const int64_t others = xmwriter::XmSizeWithoutSampleData(m) + [&] {
         int64_t bytes = 0;
         for (size_t i = 0; i < m.instruments.size(); ++i) {
-            if (static_cast<int32_t>(i) != score.fit) bytes += m.instruments[i].sample.data.size();
+            if (static_cast<int32_t>(i) != score.fit) bytes += m.instruments[i].samples[0].frames.size();
         }
         return bytes;
     }();
@@ -35,11 +35,11 @@ std::vector<uint8_t> MakeSong(const std::string& scoreText) {
                                  std::to_string(score.size) + " bytes needs " + std::to_string(length) +
                                  " samples, its recipe gives " + std::to_string(own));
     }
-    const Sample s = Synthesize(score.synths[score.fit], static_cast<int32_t>(length));
-    fitted.data = s.data;
-    fitted.loopStart = s.loopStart;
-    fitted.loopLength = s.loopLength;
-    std::vector<uint8_t> bytes = WriteXm(m);
+    const xmwriter::Sample made = Synthesize(score.synths[score.fit], static_cast<int32_t>(length));
+    fitted.frames = made.frames;
+    fitted.loopStart = made.loopStart;
+    fitted.loopLength = made.loopLength;
+    std::vector<uint8_t> bytes = xmwriter::WriteXm(m);
     if (static_cast<int64_t>(bytes.size()) != score.size) throw std::runtime_error("size fit missed");
     return bytes;
 }

@@ -12,6 +12,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMiddleC = 261.6256;  // Hz
 constexpr double kC4Rate = 8363.0;     // samples per second of C-4 at relative note 0
+constexpr uint8_t kForwardLoop = 1;   // sample type bits
 
 // Reads parameters and remembers which were asked for.
 class Params {
@@ -206,7 +207,7 @@ Rendered Render(const SynthSpec& spec, int32_t imposed, int32_t& oct, double& ga
 
 }  // namespace
 
-Sample Synthesize(const SynthSpec& spec, int32_t length) {
+xmwriter::Sample Synthesize(const SynthSpec& spec, int32_t length) {
     int32_t oct = 0;
     double gain = 0;
     Rendered r = Render(spec, length, oct, gain);
@@ -218,13 +219,15 @@ Sample Synthesize(const SynthSpec& spec, int32_t length) {
     }
     double peak = 0;
     for (double v : r.wave) peak = std::max(peak, std::fabs(v));
-    Sample s;
+    xmwriter::Sample s;
+    s.eightBit = true;
     s.relativeNote = static_cast<int8_t>(12 * oct);
     s.loopStart = r.loopStart;
     s.loopLength = r.loopLength;
-    s.loop = r.loopLength > 0 ? Loop::kForward : Loop::kNone;
+    s.loopType = r.loopLength > 0 ? kForwardLoop : 0;
     for (double v : r.wave) {
-        s.data.push_back(static_cast<int8_t>(std::lround(std::clamp(v / peak * gain, -1.0, 1.0) * 127)));
+        const long level = std::lround(std::clamp(v / peak * gain, -1.0, 1.0) * 127);
+        s.frames.push_back(static_cast<int16_t>(level * 256));
     }
     return s;
 }

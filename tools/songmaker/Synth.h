@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "tools/songmaker/XmModule.h"
+#include "tools/xmwriter/XmWriter.h"
 
 namespace songmaker {
 
@@ -23,9 +23,9 @@ struct SynthSpec {
     std::map<std::string, std::string> params;
 };
 
-// The sample of the recipe; length, when positive, replaces the recipe's own
+// The sample of the recipe, 8-bit; length, when positive, replaces the recipe's own
 // length (recipes without one refuse it).
-Sample Synthesize(const SynthSpec& spec, int32_t length = 0);
+xmwriter::Sample Synthesize(const SynthSpec& spec, int32_t length = 0);
 
 // The length the recipe gives when none is imposed.
 int32_t RecipeLength(const SynthSpec& spec);

@@ -3,16 +3,16 @@
 #include "platform/player/XmPlayer.h"
 #include "tools/songmaker/Score.h"
 #include "tools/songmaker/SongMaker.h"
-#include "tools/songmaker/XmWriter.h"
+#include "tools/xmwriter/XmWriter.h"
 
 namespace {
 
-using songmaker::Cell;
+using xm::Cell;
 
 // Two instruments, a few phrases and one pattern of 16 rows on 3 channels.
 std::string SmallScore(const std::string& size = "0") {
     return "title Small\n"
-           "song tempo=5 bpm=140 restart=1 channels=3 size=" + size + " fit=Hiss\n"
+           "song speed=5 tempo=140 restart=1 channels=3 size=" + size + " fit=Hiss\n"
            "order 0 1 0\n"
            "instrument Beep\n"
            "  synth wave oct=1 shape=square\n"
@@ -58,7 +58,7 @@ const CellCase kCellCases[] = {
 
 TEST(SongMakerScore, PhrasesBecomeCells) {
     songmaker::Score score = songmaker::ReadScore(SmallScore());
-    const songmaker::XmModule& m = score.module;
+    const xmwriter::Module& m = score.module;
     ASSERT_EQ(m.patterns.size(), 2u);
     for (const auto& c : kCellCases) {
         const Cell& got = m.patterns[0].cells[c.row * m.channels + c.channel - 1];
@@ -75,16 +75,15 @@ TEST(SongMakerScore, PhrasesBecomeCells) {
 // score set.
 TEST(SongMakerWriter, ModuleLoadsBackUnchanged) {
     songmaker::Score score = songmaker::ReadScore(SmallScore());
-    const songmaker::XmModule& m = score.module;
+    const xmwriter::Module& m = score.module;
     for (size_t i = 0; i < m.instruments.size(); ++i) {
-        songmaker::Sample s = songmaker::Synthesize(score.synths[i]);
-        score.module.instruments[i].sample.data = s.data;
-        score.module.instruments[i].sample.loop = s.loop;
-        score.module.instruments[i].sample.loopStart = s.loopStart;
-        score.module.instruments[i].sample.loopLength = s.loopLength;
-        score.module.instruments[i].sample.relativeNote = s.relativeNote;
+        xmwriter::Sample made = songmaker::Synthesize(score.synths[i]);
+        made.volume = m.instruments[i].samples[0].volume;
+        made.panning = m.instruments[i].samples[0].panning;
+        made.finetune = m.instruments[i].samples[0].finetune;
+        score.module.instruments[i].samples[0] = made;
     }
-    const std::vector<uint8_t> bytes = songmaker::WriteXm(m);
+    const std::vector<uint8_t> bytes = xmwriter::WriteXm(m);
     xm::LoadResult loaded = xm::LoadSong(bytes.data(), bytes.size());
     ASSERT_TRUE(loaded.song) << loaded.error;
     const xm::Song& song = *loaded.song;
@@ -131,7 +130,7 @@ TEST(SongMakerWriter, ModuleLoadsBackUnchanged) {
     EXPECT_EQ(wave.panning, 100);
     EXPECT_EQ(wave.finetune, -8);
     for (int32_t i = 0; i < wave.length; ++i) {
-        EXPECT_EQ(wave.Frames()[i], m.instruments[0].sample.data[i] * 256) << "sample " << i;
+        EXPECT_EQ(wave.Frames()[i], m.instruments[0].samples[0].frames[i]) << "sample " << i;
     }
     const xm::Sample& hiss = song.instruments[2].samples[0];
     EXPECT_EQ(hiss.length, 1000);
@@ -149,9 +148,9 @@ TEST(SongMakerFit, FitInstrumentTakesUpTheDifference) {
     ASSERT_NE(error.find("needs"), std::string::npos) << error;
     songmaker::Score score = songmaker::ReadScore(SmallScore());
     for (size_t i = 0; i < score.module.instruments.size(); ++i) {
-        score.module.instruments[i].sample.data = songmaker::Synthesize(score.synths[i]).data;
+        score.module.instruments[i].samples[0].frames = songmaker::Synthesize(score.synths[i]).frames;
     }
-    const int64_t natural = static_cast<int64_t>(songmaker::WriteXm(score.module).size());
+    const int64_t natural = static_cast<int64_t>(xmwriter::WriteXm(score.module).size());
     for (int64_t extra : {0, 37, -300}) {
         const std::vector<uint8_t> bytes = songmaker::MakeSong(SmallScore(std::to_string(natural + extra)));
         ASSERT_EQ(static_cast<int64_t>(bytes.size()), natural + extra);

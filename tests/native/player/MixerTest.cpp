@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "platform/player/Mixer.h"
-#include "tests/native/player/TestModule.h"
+#include "tests/native/player/TestSongs.h"
 
 using namespace xmtest;
+using namespace xmwriter;
 
 namespace {
 
@@ -16,15 +17,15 @@ constexpr int32_t kTickFrames = 960;  // 125 BPM
 
 // One instrument whose sample is 64 frames of a constant level.
 std::unique_ptr<const xm::Song> DcSong(uint8_t loopType, int16_t level = 16384) {
-    TestModule m;
-    TestSample s;
+    Module m;
+    Sample s;
     s.frames.assign(64, level);
     s.loopType = loopType;
     s.loopLength = loopType ? 64 : 0;
-    TestInstrument ins;
+    Instrument ins;
     ins.samples = {s};
     m.instruments = {ins};
-    return MustLoad(m.Image());
+    return MustLoad(WriteXm(m));
 }
 
 xm::Channel Playing(const xm::Song& song, int32_t volume, int32_t panning) {
@@ -129,15 +130,15 @@ TEST(Mixer, LoudMixSaturatesInsteadOfWrapping) {
 // One instrument whose sample rises by 64 a frame: every interpolation but
 // nearest should land on the line between frames.
 std::unique_ptr<const xm::Song> RampSong(uint8_t loopType) {
-    TestModule m;
-    TestSample s;
+    Module m;
+    Sample s;
     for (int32_t i = 0; i < 256; ++i) s.frames.push_back(static_cast<int16_t>(64 * i));
     s.loopType = loopType;
     s.loopStart = 100, s.loopLength = loopType ? 150 : 0;
-    TestInstrument ins;
+    Instrument ins;
     ins.samples = {s};
     m.instruments = {ins};
-    return MustLoad(m.Image());
+    return MustLoad(WriteXm(m));
 }
 
 TEST(Mixer, InterpolationsFollowAStraightLine) {
@@ -211,10 +212,10 @@ TEST(Renderer, RendersWholeTicksThenEnds) {
         {127, 127, 127 * 944},  // 944.88 frames a tick: FT2 drops the fraction
     };
     for (const Case& c : cases) {
-        TestModule m;
+        Module m;
         m.speed = 1, m.tempo = c.tempo;
-        m.patterns = {TestPattern{c.rows, {}}};
-        auto song = MustLoad(m.Image());
+        m.patterns = {xm::Pattern{c.rows, {}}};
+        auto song = MustLoad(WriteXm(m));
         ASSERT_TRUE(song);
         xm::RenderSettings settings;
         settings.looping = false;

@@ -7,9 +7,10 @@
 
 #include "platform/player/PlayedRows.h"
 #include "platform/player/Replayer.h"
-#include "tests/native/player/TestModule.h"
+#include "tests/native/player/TestSongs.h"
 
 using namespace xmtest;
+using namespace xmwriter;
 using xm::Cell;
 
 namespace {
@@ -32,9 +33,9 @@ std::string Show(const std::vector<Tick>& ticks) {
     return s.str();
 }
 
-TestInstrument LoopedInstrument() {
-    TestInstrument ins;
-    TestSample s;
+Instrument LoopedInstrument() {
+    Instrument ins;
+    Sample s;
     s.frames = SquareWave(64, 16);
     s.loopStart = 0, s.loopLength = 64, s.loopType = 1;
     ins.samples = {s};
@@ -42,18 +43,18 @@ TestInstrument LoopedInstrument() {
 }
 
 // One channel, speed 3, instrument 1 looping; rows as given.
-TestModule OneChannel(const std::vector<Cell>& rows) {
-    TestModule m;
+Module OneChannel(const std::vector<Cell>& rows) {
+    Module m;
     m.channels = 1;
     m.speed = 3;
-    m.patterns = {TestPattern{static_cast<int32_t>(rows.size()), rows}};
+    m.patterns = {xm::Pattern{static_cast<int32_t>(rows.size()), rows}};
     m.instruments = {LoopedInstrument()};
     return m;
 }
 
 // Runs the song for ticks, recording channel 0 after each tick.
-std::vector<Tick> Trace(const TestModule& m, int32_t ticks) {
-    auto song = MustLoad(m.Image());
+std::vector<Tick> Trace(const Module& m, int32_t ticks) {
+    auto song = MustLoad(WriteXm(m));
     std::vector<Tick> trace;
     if (!song) return trace;
     xm::Replayer r(*song, true, false);
@@ -125,10 +126,10 @@ TEST(Replayer, EffectTraces) {
 }
 
 TEST(Replayer, VolumeEnvelopeAndFadeout) {
-    TestModule m = OneChannel({{C4, 1, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}, {}});
+    Module m = OneChannel({{C4, 1, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}, {}});
     m.instruments[0].volumeEnvelope = {{{0, 64}, {2, 32}}, 1, 0, 0, xm::kEnvelopeOn | xm::kEnvelopeSustain};
     m.instruments[0].fadeout = 8192;
-    auto song = MustLoad(m.Image());
+    auto song = MustLoad(WriteXm(m));
     ASSERT_TRUE(song);
     xm::Replayer r(*song, true, false);
     // Envelope 64 -> 48 -> 32, held at the sustain point; after the key-off
@@ -160,7 +161,7 @@ TEST(Replayer, PanningSustainIsReleasedOnlyOnTheTickItIsReached) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestModule m = OneChannel({{C4, 1, 0, 0, 0}, c.keyOffRow, {}});
+        Module m = OneChannel({{C4, 1, 0, 0, 0}, c.keyOffRow, {}});
         // A volume envelope keeps the key-off from cutting the volume.
         m.instruments[0].volumeEnvelope = {{{0, 64}}, 0, 0, 0, xm::kEnvelopeOn};
         m.instruments[0].panningEnvelope = {{{0, 32}, {3, 0}, {5, 48}}, 1, 0, 0, xm::kEnvelopeOn | xm::kEnvelopeSustain};
@@ -177,7 +178,7 @@ TEST(Replayer, FinetuneKeepsSixteenStepsPerSemitone) {
         {0, P}, {7, P}, {8, P - 4}, {-1, P + 4}, {-28, P + 16}, {-32, P + 16}, {100, P - 48}, {-128, P + 64},
     };
     for (const auto& [finetune, period] : cases) {
-        TestModule m = OneChannel({{C4, 1, 0, 0, 0}});
+        Module m = OneChannel({{C4, 1, 0, 0, 0}});
         m.instruments[0].samples[0].finetune = finetune;
         std::vector<Tick> got = Trace(m, 1);
         ASSERT_EQ(got.size(), 1u);
@@ -186,8 +187,8 @@ TEST(Replayer, FinetuneKeepsSixteenStepsPerSemitone) {
 }
 
 TEST(Replayer, GlobalVolumeScalesEveryChannel) {
-    TestModule m = OneChannel({{C4, 1, 0, 0x10, 0x20}});
-    auto song = MustLoad(m.Image());
+    Module m = OneChannel({{C4, 1, 0, 0x10, 0x20}});
+    auto song = MustLoad(WriteXm(m));
     ASSERT_TRUE(song);
     xm::Replayer r(*song, true, false);
     r.Tick();
@@ -196,10 +197,10 @@ TEST(Replayer, GlobalVolumeScalesEveryChannel) {
 }
 
 TEST(Replayer, AmigaPeriodsAndFinetune) {
-    TestModule m = OneChannel({{C4, 1, 0, 0, 0}, {C4, 1, 0, 0xE, 0x58}});
-    m.linear = false;
+    Module m = OneChannel({{C4, 1, 0, 0, 0}, {C4, 1, 0, 0xE, 0x58}});
+    m.linearPeriods = false;
     m.instruments[0].samples[0].finetune = -128;
-    auto song = MustLoad(m.Image());
+    auto song = MustLoad(WriteXm(m));
     ASSERT_TRUE(song);
     xm::Replayer r(*song, true, false);
     r.Tick();
@@ -209,8 +210,8 @@ TEST(Replayer, AmigaPeriodsAndFinetune) {
 }
 
 // The (order, row) of each row's first tick, until the song ends or limit rows.
-std::vector<std::pair<int32_t, int32_t>> Rows(const TestModule& m, bool looping, bool stopOnRevisit, int32_t limit) {
-    auto song = MustLoad(m.Image());
+std::vector<std::pair<int32_t, int32_t>> Rows(const Module& m, bool looping, bool stopOnRevisit, int32_t limit) {
+    auto song = MustLoad(WriteXm(m));
     std::vector<std::pair<int32_t, int32_t>> rows;
     if (!song) return rows;
     xm::Replayer r(*song, looping, stopOnRevisit);
@@ -220,13 +221,13 @@ std::vector<std::pair<int32_t, int32_t>> Rows(const TestModule& m, bool looping,
 }
 
 // Orders 0, 1, 2 of two-row patterns, speed 1.
-TestModule ThreeOrders(uint16_t restart) {
-    TestModule m;
+Module ThreeOrders(uint16_t restart) {
+    Module m;
     m.channels = 1;
     m.speed = 1;
     m.orders = {0, 1, 2};
     m.restart = restart;
-    m.patterns = {TestPattern{2, {}}, TestPattern{2, {}}, TestPattern{2, {}}};
+    m.patterns = {xm::Pattern{2, {}}, xm::Pattern{2, {}}, xm::Pattern{2, {}}};
     return m;
 }
 
@@ -247,8 +248,8 @@ TEST(Replayer, StopsAtTheEndOrOnRevisit) {
 }
 
 TEST(Replayer, JumpsBreaksAndPatternLoops) {
-    TestModule m = ThreeOrders(0);
-    m.patterns[0] = TestPattern{4, {}};
+    Module m = ThreeOrders(0);
+    m.patterns[0] = xm::Pattern{4, {}};
     m.Put(0, 1, 0, {0, 0, 0, 0xE, 0x60});  // loop start
     m.Put(0, 2, 0, {0, 0, 0, 0xE, 0x61});  // play rows 1-2 once more
     m.Put(0, 3, 0, {0, 0, 0, 0xB, 0x02});  // jump to order 2
@@ -265,16 +266,16 @@ TEST(Replayer, OnePassStopsOnlyWhereTheReplayWouldBeTheSame) {
     constexpr Cell kLoopStart{0, 0, 0, 0xE, 0x60}, kLoopOnce{0, 0, 0, 0xE, 0x61}, kLoopTwice{0, 0, 0, 0xE, 0x62};
     struct Case {
         const char* what;
-        TestModule module;
+        Module module;
         Rowlist onePass;
     };
     std::vector<Case> cases;
     {
         // Order 0 sets the loop start and breaks into order 1, whose E62 jumps
         // back to row 2 there; its count survives the restart into order 0.
-        TestModule m = ThreeOrders(0);
+        Module m = ThreeOrders(0);
         m.orders = {0, 1};
-        m.patterns = {TestPattern{4, {}}, TestPattern{4, {}}};
+        m.patterns = {xm::Pattern{4, {}}, xm::Pattern{4, {}}};
         m.Put(0, 2, 0, kLoopStart);
         m.Put(0, 3, 0, {0, 0, 0, 0xD, 0x00});
         m.Put(1, 1, 0, kLoopTwice);
@@ -286,10 +287,10 @@ TEST(Replayer, OnePassStopsOnlyWhereTheReplayWouldBeTheSame) {
     {
         // B00 + D03 skips to row 3; order 1 breaks back to row 1, where a
         // loop runs and leaves row 1 as the start of the next pattern.
-        TestModule m = ThreeOrders(0);
+        Module m = ThreeOrders(0);
         m.channels = 2;
         m.orders = {0, 1};
-        m.patterns = {TestPattern{4, {}}, TestPattern{4, {}}};
+        m.patterns = {xm::Pattern{4, {}}, xm::Pattern{4, {}}};
         m.Put(0, 0, 0, {0, 0, 0, 0xB, 0x00});
         m.Put(0, 0, 1, {0, 0, 0, 0xD, 0x03});
         m.Put(0, 1, 0, kLoopStart);
@@ -333,10 +334,10 @@ TEST(PlayedRows, RemembersEachStateAndBoundsTheLoopingOnes) {
 }
 
 TEST(Replayer, PatternDelayRepeatsTheRow) {
-    TestModule m = ThreeOrders(0);
+    Module m = ThreeOrders(0);
     m.speed = 2;
     m.Put(0, 0, 0, {0, 0, 0, 0xE, 0xE1});
-    auto song = MustLoad(m.Image());
+    auto song = MustLoad(WriteXm(m));
     ASSERT_TRUE(song);
     xm::Replayer r(*song, true, false);
     std::vector<int32_t> rows;
@@ -345,8 +346,8 @@ TEST(Replayer, PatternDelayRepeatsTheRow) {
 }
 
 TEST(Replayer, SpeedAndTempoEffects) {
-    TestModule m = OneChannel({{0, 0, 0, 0xF, 0x02}, {0, 0, 0, 0xF, 0x96}});
-    auto song = MustLoad(m.Image());
+    Module m = OneChannel({{0, 0, 0, 0xF, 0x02}, {0, 0, 0, 0xF, 0x96}});
+    auto song = MustLoad(WriteXm(m));
     ASSERT_TRUE(song);
     xm::Replayer r(*song, true, false);
     std::vector<int32_t> rows;

@@ -7,25 +7,26 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/native/player/TestModule.h"
+#include "tests/native/player/TestSongs.h"
 
 using namespace xmtest;
+using namespace xmwriter;
 
 namespace {
 
 // Two channels, two patterns, an instrument with a looped 16-bit sample and
 // envelopes, an instrument without samples, and one with an 8-bit ping-pong sample.
-TestModule RichModule(uint16_t version) {
-    TestModule m;
+Module RichModule(uint16_t version) {
+    Module m;
     m.version = version;
     m.title = "rich song";
     m.speed = 4, m.tempo = 150, m.restart = 1;
     m.orders = {1, 0, 1};
-    m.patterns = {TestPattern{16, {}}, TestPattern{3, {}}};
+    m.patterns = {xm::Pattern{16, {}}, xm::Pattern{3, {}}};
     m.Put(0, 2, 1, {49, 1, 0x40, 0x0C, 0x20});  // C-4, instrument 1, volume, C20: all five fields
     m.Put(1, 0, 0, {xm::kNoteOff, 0, 0, 0, 0});
-    TestInstrument a;
-    TestSample s;
+    Instrument a;
+    Sample s;
     s.frames = {0, 1000, -1000, 32767, -32768, 5, 6, 7};
     s.loopStart = 2, s.loopLength = 4, s.loopType = 1;
     s.volume = 48, s.finetune = -16, s.panning = 200, s.relativeNote = -12;
@@ -33,13 +34,13 @@ TestModule RichModule(uint16_t version) {
     a.volumeEnvelope = {{{0, 64}, {10, 32}, {20, 0}}, 1, 0, 2, 7};
     a.fadeout = 512;
     a.vibratoType = 1, a.vibratoSweep = 2, a.vibratoDepth = 3, a.vibratoRate = 4;
-    TestInstrument empty;
-    TestInstrument c;
-    TestSample e;
+    Instrument empty;
+    Instrument c;
+    Sample e;
     e.eightBit = true;
     e.frames = {0, 256, 512, -512, 0, 256};
     e.loopStart = 1, e.loopLength = 3, e.loopType = 2;
-    c.samples = {TestSample{}, e};
+    c.samples = {Sample{}, e};
     c.keymap.assign(96, 1);
     m.instruments = {a, empty, c};
     return m;
@@ -104,15 +105,15 @@ const VersionCase kVersions[] = {
 TEST(XmLoader, ReadsEveryFieldInEachVersion) {
     for (const VersionCase& v : kVersions) {
         SCOPED_TRACE(v.what);
-        auto song = MustLoad(RichModule(v.version).Image());
+        auto song = MustLoad(WriteXm(RichModule(v.version)));
         if (song) ExpectRichFields(*song);
     }
 }
 
 TEST(XmLoader, OrdersNamingMissingPatternsPlayBlank) {
-    TestModule m;
+    Module m;
     m.orders = {0, 5};
-    auto song = MustLoad(m.Image());
+    auto song = MustLoad(WriteXm(m));
     ASSERT_TRUE(song);
     ASSERT_GE(song->patterns.size(), 6u);
     EXPECT_EQ(song->patterns[5].rows, 64);
@@ -138,7 +139,7 @@ TEST(XmLoader, CorruptedHeadersFailWithOneLineOrLoad) {
         {66, {200, 0}, nullptr, "restart past the song length still loads"},
         {76, {0, 0}, nullptr, "speed 0 still loads"},
     };
-    const std::vector<uint8_t> good = RichModule(0x0104).Image();
+    const std::vector<uint8_t> good = WriteXm(RichModule(0x0104));
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> image = good;
@@ -155,8 +156,8 @@ TEST(XmLoader, CorruptedHeadersFailWithOneLineOrLoad) {
 }
 
 TEST(XmLoader, SampleCountAboveThirtyTwoFails) {
-    TestModule m = RichModule(0x0104);
-    std::vector<uint8_t> image = m.Image();
+    Module m = RichModule(0x0104);
+    std::vector<uint8_t> image = WriteXm(m);
     // The first instrument header follows the two patterns; its sample count is at +27.
     size_t at = 60 + 276;
     for (int32_t p = 0; p < 2; ++p) at += 9 + (image[at + 7] | (image[at + 8] << 8));
@@ -170,7 +171,7 @@ TEST(XmLoader, SampleCountAboveThirtyTwoFails) {
 // catches any read past the prefix.
 TEST(XmLoader, EveryTruncationLoadsOrFailsCleanly) {
     for (uint16_t version : {uint16_t{0x0104}, uint16_t{0x0102}}) {
-        const std::vector<uint8_t> good = RichModule(version).Image();
+        const std::vector<uint8_t> good = WriteXm(RichModule(version));
         for (size_t length = 0; length < good.size(); ++length) {
             std::vector<uint8_t> cut(good.begin(), good.begin() + length);
             xm::LoadResult r = xm::LoadSong(cut.data(), cut.size());
@@ -188,7 +189,7 @@ TEST(XmLoader, EveryTruncationLoadsOrFailsCleanly) {
 }
 
 TEST(XmLoader, SampleCutByTheEndOfTheFileIsShortened) {
-    std::vector<uint8_t> image = RichModule(0x0104).Image();
+    std::vector<uint8_t> image = WriteXm(RichModule(0x0104));
     image.resize(image.size() - 4);  // the last sample loses 4 of its 6 bytes
     auto song = MustLoad(image);
     ASSERT_TRUE(song);
