@@ -114,6 +114,31 @@ TEST(Mixer, VolumeRampsOverTheTickOrFiveMilliseconds) {
     EXPECT_NEAR(out[2 * 959], 0, 100);
 }
 
+// A new note on a sounding channel: the old voice fades out over 5 ms while
+// the new one fades in from 0; without ramping the new one starts at once.
+TEST(Mixer, ARetriggerFadesTheOldNoteOutAsTheNewOneFadesIn) {
+    auto low = DcSong(1, 8192), high = DcSong(1, 24576);
+    ASSERT_TRUE(low && high);
+    const double unit = 65535 * 0.264 / 65536 * std::sqrt(0.5);  // centred output per sample level
+    for (bool ramping : {true, false}) {
+        xm::Mixer mixer(1, kRate, xm::Interpolation::Linear, ramping);
+        xm::Channel ch = Playing(*low, 65535, 128);
+        mixer.Update(0, ch, true, kTickFrames);
+        Mix(mixer, kTickFrames);
+        ch.sample = &high->instruments[1].samples[0];
+        ch.trigger = ch.quickRamp = true;
+        mixer.Update(0, ch, true, kTickFrames);
+        std::vector<int16_t> out = Mix(mixer, kTickFrames);
+        if (ramping) {
+            EXPECT_NEAR(out[0], 8192 * unit, 2) << "the old note still whole, the new one silent";
+            EXPECT_NEAR(out[2 * 120], 16384 * unit, 2) << "half of each";
+        } else {
+            EXPECT_NEAR(out[0], 24576 * unit, 2) << "no ramp: the new note at once";
+        }
+        EXPECT_NEAR(out[2 * 300], 24576 * unit, 2) << "ramping " << ramping << ": the new note alone after 5 ms";
+    }
+}
+
 TEST(Mixer, LoudMixSaturatesInsteadOfWrapping) {
     auto song = DcSong(1, 32767);
     ASSERT_TRUE(song);

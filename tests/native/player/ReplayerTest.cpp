@@ -206,6 +206,15 @@ const std::vector<TraceCase> kPeriodLimitTraces = {
      {{C7, 1, 0, 0x1, 0xFF}, {0, 0, 0, 0x1, 0x00}},
      {{0, 0, 2289, 64, 128}, {0, 1, 1269, 64, 128}, {0, 2, 279, 64, 128}, {1, 0, 279, 64, 128}, {1, 1, 0, 64, 128}, {1, 2, 0, 64, 128}},
      true, 0, {1, 0, 15, 63}},
+    {"the same vibrato wrap on the Amiga table",
+     {{C4, 1, 0, 0x1, 0xFF}, {0, 0, 0, 0x4, 0xFF}, {0, 0, 0, 0x4, 0x00}},
+     {{0, 0, 1712, 64, 128}, {0, 1, 692, 64, 128}, {0, 2, 1, 64, 128}, {1, 0, 1, 64, 128}, {1, 1, 1, 64, 128},
+      {1, 2, 119, 64, 128}, {2, 0, 119, 64, 128}, {2, 1, 23, 64, 128}, {2, 2, 65423, 64, 128}},
+     false},
+    {"the same auto-vibrato on the Amiga table",
+     {{C4, 1, 0, 0x1, 0xFF}, {0, 0, 0, 0x1, 0x00}},
+     {{0, 0, 1697, 64, 128}, {0, 1, 677, 64, 128}, {0, 2, 16, 64, 128}, {1, 0, 16, 64, 128}, {1, 1, 0, 64, 128}, {1, 2, 0, 64, 128}},
+     false, 0, {1, 0, 15, 63}},
 };
 
 TEST(Replayer, PeriodsAreSixteenBitNumbers) { ExpectTraces(kPeriodLimitTraces); }
@@ -269,6 +278,37 @@ TEST(Replayer, RetriggersAndSampleOffsets) {
             ch.trigger = false;
         }
         EXPECT_EQ(got, c.expect) << c.what;
+    }
+}
+
+// The ticks on which the replayer asks for FT2's 5 ms ramp rather than one
+// over the tick: new notes, instrument defaults, Cxx and volume-column
+// volumes, note cuts, tremor, and key-offs that cut the volume.
+TEST(Replayer, QuickRampsWhereFt2UsesThem) {
+    struct Case { const char* what; std::vector<Cell> rows; bool envelope; std::vector<int32_t> quickTicks; };
+    const Case cases[] = {
+        {"a note, C20 and a volume-column volume ramp quickly; A01 slides over the tick",
+         {{C4, 1, 0, 0, 0}, {0, 0, 0, 0xC, 0x20}, {0, 0, 0x30, 0xA, 0x01}}, false, {0, 3, 6}},
+        {"EC1 cuts quickly on tick 1; a key-off without a volume envelope cuts quickly",
+         {{C4, 1, 0, 0xE, 0xC1}, {C4, 1, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}}, false, {0, 1, 3, 6}},
+        {"with a volume envelope the key-off and the envelope's steps ramp over the tick",
+         {{C4, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}}, true, {0}},
+        {"T11 tremor switches quickly on each tick it runs",
+         {{C4, 1, 0, 0x1D, 0x11}}, false, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        TestModule m = OneChannel(c.rows);
+        if (c.envelope) m.instruments[0].volumeEnvelope = {{{0, 64}, {4, 16}}, 0, 0, 0, xm::kEnvelopeOn};
+        auto song = MustLoad(m.Image());
+        ASSERT_TRUE(song);
+        xm::Replayer r(*song, true, false);
+        std::vector<int32_t> quick;
+        for (int32_t tick = 0; tick < 3 * static_cast<int32_t>(c.rows.size()) && r.Tick(); ++tick) {
+            xm::Channel& ch = r.ChannelAt(0);
+            if (ch.quickRamp) quick.push_back(tick);
+            ch.quickRamp = false;  // as the mixer does
+        }
+        EXPECT_EQ(quick, c.quickTicks) << c.what;
     }
 }
 
