@@ -34,7 +34,7 @@ WaveWriter::~WaveWriter() {
 
 bool WaveWriter::Open(const std::string& path, int32_t sampleRate) {
     file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return false;
+    if (!file_) return ok_ = false;
     std::array<uint8_t, 44> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     PutU32(&h[16], 16);
     PutU16(&h[20], 1);  // PCM
