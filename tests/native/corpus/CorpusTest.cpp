@@ -205,10 +205,10 @@ Row Measure(const std::string& module) {
     row.oursDb = RmsDbfsWithoutDc(ours);
     row.openmptDb = RmsDbfsWithoutDc(openmpt);
     row.oursRightOverLeft = MinRightOverLeftDb(ours);
+    row.openmptRightOverLeft = MinRightOverLeftDb(openmpt);
     if (const StretchTest* test = StretchTestOf(row.file))
         for (const Stretch& stretch : test->stretches)
             if (std::string miss = CheckStretch(ours, stretch); !miss.empty()) row.stretchMisses.push_back(miss);
-    row.openmptRightOverLeft = MinRightOverLeftDb(openmpt);
     if (!Load(RenderWithXmrender(XMRENDER_PROGRAM, module, linear, "xmrender-linear", scratch), ours, row.error) ||
         !Load(RenderWithOpenmpt(OPENMPT123_PROGRAM, module, 2, scratch), openmpt, row.error))
         return row;
