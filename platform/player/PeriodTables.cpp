@@ -38,10 +38,14 @@ int32_t NotePeriod(bool linear, int32_t index) {
     return linear ? 7744 - 4 * index : TablesOnce().amiga[index];
 }
 
-double PeriodToHz(bool linear, int32_t period) {
-    if (period <= 0) return 0.0;
-    if (linear) return 8363.0 * std::exp2((4608 - period) / 768.0);
-    return 8363.0 * 1712.0 / period;
+double PeriodToHz(bool linear, uint16_t period) {
+    if (period == 0) return 0.0;
+    if (!linear) return 8363.0 * 1712.0 / period;
+    // FT2 splits 9216 - period, in 16 bits, into octaves of 768 steps and
+    // shifts by (14 - octave) in five bits: octave 6 step 0 is 8363 Hz.
+    const uint16_t index = static_cast<uint16_t>(9216 - period);
+    const int32_t octave = index / 768, step = index % 768, shift = (14 - octave) & 31;
+    return 8363.0 * 256.0 * std::exp2(step / 768.0 - shift);
 }
 
 uint8_t VibratoSine(int32_t step) { return TablesOnce().vibrato[step & 31]; }

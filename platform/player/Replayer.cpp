@@ -76,7 +76,7 @@ void Replayer::ReadCell(Channel& ch, const Cell& cell) {
     // An arpeggio or a vibrato that ends here leaves the period where it was set.
     bool vibrating = ch.effect == 0x4 || ch.effect == 0x6;
     if ((ch.effect == 0 && ch.param != 0) || (vibrating && cell.effect != 0x4 && cell.effect != 0x6))
-        ch.period = ch.realPeriod;
+        ch.period = static_cast<uint16_t>(ch.realPeriod);
     ch.effect = cell.effect;
     ch.param = cell.param;
     ch.cell = cell;
@@ -149,7 +149,10 @@ void Replayer::StartNote(Channel& ch, int32_t note, uint8_t effect, uint8_t para
     if (played > 0) {
         // FT2 ignores the lowest three bits of the finetune.
         int32_t index = ((played - 1) << 4) + (((ch.finetune >> 3) + 16) & 0xFF);
-        if (index < kPeriodTableSize) ch.realPeriod = ch.period = NotePeriod(song_.linearPeriods, index);
+        if (index < kPeriodTableSize) {
+            ch.realPeriod = static_cast<int16_t>(NotePeriod(song_.linearPeriods, index));
+            ch.period = static_cast<uint16_t>(ch.realPeriod);
+        }
     }
     ch.trigger = true;
     ch.quickRamp = true;

@@ -28,7 +28,11 @@ struct Channel {
     int32_t panning = 128;               // 0..255
     int32_t finalVolume = 0;             // 0..65535 after global volume, envelope, fadeout
     int32_t finalPanning = 128;          // 0..255 after the panning envelope
-    int32_t realPeriod = 0, period = 0, finalPeriod = 0;  // set/slid, heard (vibrato, arpeggio), + auto-vibrato
+    // Periods are 16-bit numbers in FT2: the set/slid one is compared as
+    // signed and wraps; the one heard (vibrato, arpeggio) and the one after
+    // auto-vibrato are unsigned.
+    int16_t realPeriod = 0;
+    uint16_t period = 0, finalPeriod = 0;
     int32_t portaTarget = 0, portaDirection = 0, portaSpeed = 0;  // direction: 0 none, 1 up, 2 down
 
     // Effect memories, each kept apart as FT2 keeps them.

@@ -19,6 +19,22 @@ enum Effect : uint8_t {
 
 int32_t SlideVolume(int32_t volume, int32_t by) { return std::clamp(volume + by, 0, 64); }
 
+// Up in pitch (1xx, E1x, X1x): the period falls and stops at 1, so one
+// above 32767, read as negative, becomes 1.
+void SlidePeriodUp(Channel& ch, int32_t by) {
+    ch.realPeriod = static_cast<int16_t>(ch.realPeriod - by);
+    if (ch.realPeriod < 1) ch.realPeriod = 1;
+    ch.period = static_cast<uint16_t>(ch.realPeriod);
+}
+
+// Down in pitch (2xx, E2x, X2x): FT2 holds the period at 31999 only when it
+// lands in 32000..32767; a larger step passes that window and wraps round.
+void SlidePeriodDown(Channel& ch, int32_t by) {
+    ch.realPeriod = static_cast<int16_t>(ch.realPeriod + by);
+    if (ch.realPeriod >= kPeriodLimit) ch.realPeriod = kPeriodLimit - 1;
+    ch.period = static_cast<uint16_t>(ch.realPeriod);
+}
+
 }  // namespace
 
 // ---- first tick ----------------------------------------------------------
@@ -71,10 +87,10 @@ void Replayer::FirstTickEffects(Channel& ch) {
     case kExtraFinePorta:  // X1x, X2x
         if ((ch.param & 0xF0) == 0x10) {
             if (x) ch.extraFinePortaUpSpeed = x;
-            ch.realPeriod = ch.period = std::max(1, ch.realPeriod - ch.extraFinePortaUpSpeed);
+            SlidePeriodUp(ch, ch.extraFinePortaUpSpeed);
         } else if ((ch.param & 0xF0) == 0x20) {
             if (x) ch.extraFinePortaDownSpeed = x;
-            ch.realPeriod = ch.period = std::min(kMaxPeriod, ch.realPeriod + ch.extraFinePortaDownSpeed);
+            SlidePeriodDown(ch, ch.extraFinePortaDownSpeed);
         }
         return;
     default:
@@ -141,11 +157,11 @@ void Replayer::FirstTickExtended(Channel& ch) {
     switch (ch.param >> 4) {
     case 0x1:  // E1x fine porta up
         if (x) ch.finePortaUpSpeed = x;
-        ch.realPeriod = ch.period = std::max(1, ch.realPeriod - ch.finePortaUpSpeed * 4);
+        SlidePeriodUp(ch, ch.finePortaUpSpeed * 4);
         break;
     case 0x2:  // E2x fine porta down
         if (x) ch.finePortaDownSpeed = x;
-        ch.realPeriod = ch.period = std::min(kMaxPeriod, ch.realPeriod + ch.finePortaDownSpeed * 4);
+        SlidePeriodDown(ch, ch.finePortaDownSpeed * 4);
         break;
     case 0x3:  // E3x glissando
         ch.glissando = x;
@@ -294,32 +310,31 @@ void Replayer::Arpeggio(Channel& ch) {  // 0xy
     // past the table's end from 16 on.
     int32_t left = timer_;
     int32_t step = left < 16 ? left % 3 : left == 16 ? 0 : 2;
-    if (step == 0)
-        ch.period = ch.realPeriod;
-    else
-        ch.period = SnapToNote(ch, ch.realPeriod, step == 1 ? ch.param >> 4 : ch.param & 0x0F);
+    int32_t period = step == 0 ? ch.realPeriod : SnapToNote(ch, ch.realPeriod, step == 1 ? ch.param >> 4 : ch.param & 0x0F);
+    ch.period = static_cast<uint16_t>(period);
 }
 
 void Replayer::PortaUp(Channel& ch) {  // 1xx
     if (ch.param) ch.portaUpSpeed = ch.param;
-    ch.realPeriod = ch.period = std::max(1, ch.realPeriod - ch.portaUpSpeed * 4);
+    SlidePeriodUp(ch, ch.portaUpSpeed * 4);
 }
 
 void Replayer::PortaDown(Channel& ch) {  // 2xx
     if (ch.param) ch.portaDownSpeed = ch.param;
-    ch.realPeriod = ch.period = std::min(kMaxPeriod, ch.realPeriod + ch.portaDownSpeed * 4);
+    SlidePeriodDown(ch, ch.portaDownSpeed * 4);
 }
 
 void Replayer::TonePorta(Channel& ch) {  // 3xx, 5xy, volume column Fx
     if (ch.portaDirection == 0) return;
+    // The sliding period wraps in 16 bits and meets the target as a signed number.
     if (ch.portaDirection == 2) {
-        ch.realPeriod -= ch.portaSpeed;
-        if (ch.realPeriod <= ch.portaTarget) ch.portaDirection = 1, ch.realPeriod = ch.portaTarget;
+        ch.realPeriod = static_cast<int16_t>(ch.realPeriod - ch.portaSpeed);
+        if (ch.realPeriod <= ch.portaTarget) ch.portaDirection = 1, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
     } else {
-        ch.realPeriod += ch.portaSpeed;
-        if (ch.realPeriod >= ch.portaTarget) ch.portaDirection = 1, ch.realPeriod = ch.portaTarget;
+        ch.realPeriod = static_cast<int16_t>(ch.realPeriod + ch.portaSpeed);
+        if (ch.realPeriod >= ch.portaTarget) ch.portaDirection = 1, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
     }
-    ch.period = ch.glissando ? SnapToNote(ch, ch.realPeriod, 0) : ch.realPeriod;
+    ch.period = static_cast<uint16_t>(ch.glissando ? SnapToNote(ch, ch.realPeriod, 0) : ch.realPeriod);
 }
 
 void Replayer::Vibrato(Channel& ch) {  // 4xy
@@ -337,7 +352,7 @@ void Replayer::VibratoStep(Channel& ch) {
     default: depth = 255; break;  // square
     }
     depth = (depth * ch.vibratoDepth) >> 5;
-    ch.period = ch.vibratoPosition >= 128 ? ch.realPeriod - depth : ch.realPeriod + depth;
+    ch.period = static_cast<uint16_t>(ch.vibratoPosition >= 128 ? ch.realPeriod - depth : ch.realPeriod + depth);
     ch.vibratoPosition = (ch.vibratoPosition + ch.vibratoSpeed) & 0xFF;
 }
 

@@ -153,8 +153,9 @@ void Replayer::UpdateEnvelopesAndVibrato(Channel& ch) {
     }
     ch.autoVibratoPosition = (ch.autoVibratoPosition + ins.vibratoRate) & 0xFF;
     int32_t wave = AutoVibratoWave(ins.vibratoType, ch.autoVibratoPosition) * 4;
-    int32_t period = ch.period + static_cast<int16_t>((wave * static_cast<int16_t>(depth)) >> 16);
-    ch.finalPeriod = (period < 0 || period > kMaxPeriod) ? 0 : period;
+    // A result of 32000 or more, read as unsigned, is period 0: no sound.
+    auto period = static_cast<uint16_t>(ch.period + static_cast<int16_t>((wave * static_cast<int16_t>(depth)) >> 16));
+    ch.finalPeriod = period >= kPeriodLimit ? 0 : period;
 }
 
 }  // namespace xm

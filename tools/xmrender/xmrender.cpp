@@ -1,6 +1,7 @@
 // xmrender [--interp nearest|linear|cubic|sinc] [--no-ramp] [--seconds S] IN.xm OUT.wav
 // Renders one pass of a module to a 48 kHz 16-bit stereo WAV file.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int32_t kSampleRate = 48000;
+constexpr int32_t kBlockFrames = 4096;  // rendered and written at a time
 constexpr int32_t kExitUsage = 1, kExitBadModule = 2, kExitWriteFailed = 3;
 
 struct Options {
@@ -79,17 +81,22 @@ int main(int argc, char** argv) {
     o.settings.looping = true;
     o.settings.stopOnRevisit = true;
     xm::Renderer renderer(*loaded.song, o.settings);
+    WaveWriter wave;
+    if (!wave.Open(o.out, kSampleRate)) {
+        std::fprintf(stderr, "%s: cannot write the file\n", o.out.c_str());
+        return kExitWriteFailed;
+    }
     const int64_t limit = o.seconds > 0 ? static_cast<int64_t>(o.seconds * kSampleRate) : INT64_MAX;
-    std::vector<int16_t> samples;
-    std::vector<int16_t> block(2 * 4096);
+    std::vector<int16_t> block(2 * kBlockFrames);
     int64_t frames = 0;
-    while (frames < limit && !renderer.Ended()) {
-        int32_t want = static_cast<int32_t>(std::min<int64_t>(4096, limit - frames));
+    bool written = true;
+    while (written && frames < limit && !renderer.Ended()) {
+        int32_t want = static_cast<int32_t>(std::min<int64_t>(kBlockFrames, limit - frames));
         int32_t got = renderer.Render(block.data(), want);
-        samples.insert(samples.end(), block.begin(), block.begin() + 2 * got);
+        written = wave.Write(block.data(), got);
         frames += got;
     }
-    if (!WriteWave(o.out, samples, kSampleRate)) {
+    if (!wave.Close()) {
         std::fprintf(stderr, "%s: cannot write the file\n", o.out.c_str());
         return kExitWriteFailed;
     }

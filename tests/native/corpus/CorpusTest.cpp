@@ -1,9 +1,12 @@
 // Every corpus file rendered by xmrender and by openmpt123 and judged with
 // the spectral similarity: against FastTracker 2's recording on the right
-// channel of most OpenMPT tests, against openmpt123 for the songs and the
-// panning tests, and for silence where a test's title or design asks for it.
+// channel of most OpenMPT tests, left against right for libxmp's FT2 tests
+// written to sound alike on both sides, against openmpt123 for the songs and
+// a few tests, by the level and place of the notes over time for two more,
+// and for silence where a test's title or design asks for it.
 #include "tests/native/corpus/Renders.h"
 #include "tests/native/corpus/SpectralSimilarity.h"
+#include "tests/native/corpus/Stretches.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +29,20 @@ constexpr double kAgainstOpenmptFloor = 0.96;
 constexpr double kDurationMs = 50;
 constexpr double kSilentDbfs = -60;
 constexpr double kHardRightDb = 6;  // right louder than left in every sounding 10 ms
+constexpr double kDesignedAlikeFloor = 0.99;  // left against right where FT2 plays both sides alike
 
 enum class Judge {
     LeftAgainstRight,  // left: the player's output, right: FT2's recording
-    AgainstOpenmpt,    // left and right differ by design
+    AgainstOpenmpt,    // no recording, and left and right differ by design
     HardRight,         // every note should sound on the right
     Song,
-    ReportOnly,        // libxmp's tests, made for channel-state traces: no recording on the right
     Silent,            // built to cancel out when played right, though the title does not say so
+    LeftAgainstRightWithoutRamp,  // as LeftAgainstRight, where FT2's own ramping changes the right side
+    // libxmp's FT2 tests: the same events written two ways, one channel on
+    // each side, so that FT2 plays left and right alike (their instrument
+    // texts say "Left = Right")
+    DesignedAlike,
+    Stretches,         // judged by the level and place of its notes over time
 };
 
 struct Exception { const char* file; Judge judge; const char* why; };
@@ -47,6 +56,12 @@ const Exception kExceptions[] = {
     {"PanMemory.xm", Judge::HardRight,
      "all its notes should sound hard right; libopenmpt treats this file (saved by an old OpenMPT) "
      "with older panning rules and centres the first note, so it is no reference here"},
+    {"GlobalVolume.xm", Judge::LeftAgainstRightWithoutRamp,
+     "the recording's own channel carries the Gxx commands, so FT2 ramps the recording over a whole "
+     "tick at each change, while the notes on the left start and stop in 5 ms"},
+    {"ft2_no_note_ins_envelope.xm", Judge::AgainstOpenmpt,
+     "eight centred melodies with lone instrument numbers, which FT2 applies to the playing instrument "
+     "and its envelope; no left-right design, and libopenmpt follows FT2 here"},
     {"milky.xm", Judge::Song, "song"},
     {"slumberjack.xm", Judge::Song, "song"},
 };
@@ -71,20 +86,46 @@ const KnownMiss* KnownMissOf(const std::string& file, const char* check) {
     return nullptr;
 }
 
+// What FT2 plays in tests of one centred channel, worked out from their
+// patterns.
+struct StretchTest { const char* file; const char* why; std::vector<Stretch> stretches; };
+const StretchTest kStretchTests[] = {
+    {"ft2_k00_defaults.xm",
+     "rows of 0.12 s: 800 puts row 1 hard left; an instrument number beside K00 (rows 2 and 4) brings back "
+     "the sample's centre panning and volume 22; 8FF puts row 3 right; the fadeout that the key-off of row 2 "
+     "starts is not restarted by row 4, so it is silent from 0.68 s",
+     {{0.14, 0.23, Heard::LeftOnly}, {0.26, 0.35, Heard::Centred}, {0.38, 0.47, Heard::RightLouder},
+      {0.50, 0.59, Heard::Centred}, {0.70, 0.96, Heard::Silent}}},
+    {"ft2_note_invalid_subins.xm",
+     "rows of 0.156 s: F-4 and above map to an empty sample, which stops the voice: C-4 sounds in rows 0 "
+     "and 4, the F-4 of rows 1 and 5 and everything after them is silent",
+     {{0.02, 0.15, Heard::Sounding}, {0.18, 0.62, Heard::Silent}, {0.65, 0.77, Heard::Sounding},
+      {0.80, 1.25, Heard::Silent}}},
+};
+
+const StretchTest* StretchTestOf(const std::string& file) {
+    for (const StretchTest& t : kStretchTests)
+        if (file == t.file) return &t;
+    return nullptr;
+}
+
 Judge JudgeOf(const std::string& file) {
     for (const Exception& e : kExceptions)
         if (file == e.file) return e.judge;
-    return file.rfind("ft2_", 0) == 0 ? Judge::ReportOnly : Judge::LeftAgainstRight;
+    if (StretchTestOf(file)) return Judge::Stretches;
+    return file.rfind("ft2_", 0) == 0 ? Judge::DesignedAlike : Judge::LeftAgainstRight;
 }
 
 const char* JudgeName(Judge j) {
     switch (j) {
         case Judge::LeftAgainstRight: return "L/R";
-        case Judge::AgainstOpenmpt: return "pan";
+        case Judge::AgainstOpenmpt: return "mpt";
         case Judge::HardRight: return "right";
         case Judge::Song: return "song";
-        case Judge::ReportOnly: return "trace";
         case Judge::Silent: return "quiet";
+        case Judge::LeftAgainstRightWithoutRamp: return "L/R-r";
+        case Judge::DesignedAlike: return "L=R";
+        case Judge::Stretches: return "shape";
     }
     return "?";
 }
@@ -122,10 +163,11 @@ struct Row {
     Judge judge = Judge::LeftAgainstRight;
     bool silent = false;
     std::string error;  // empty when every render was made and read
-    Similarity oursLr, openmptLr, vsNearest, vsLinear;
+    Similarity oursLr, oursNoRampLr, openmptLr, vsNearest, vsLinear;  // ours with FT2's ramping unless named
     double oursSeconds = 0, oursLinearSeconds = 0, openmptSeconds = 0, openmptLinearSeconds = 0;
     double oursDb = 0, oursLinearDb = 0, openmptDb = 0;
     double oursRightOverLeft = 0, openmptRightOverLeft = 0;
+    std::vector<std::string> stretchMisses;  // Stretches only
 };
 
 bool Load(const RenderResult& render, StereoSignal& signal, std::string& error) {
@@ -144,9 +186,14 @@ Row Measure(const std::string& module) {
     row.judge = JudgeOf(row.file);
     row.silent = TitleAsksForSilence(row.title) || row.judge == Judge::Silent;
     // --seconds only guards against a render that would never end.
-    const std::vector<std::string> nearest = {"--interp", "nearest", "--no-ramp", "--seconds", "420"};
+    const std::vector<std::string> nearest = {"--interp", "nearest", "--seconds", "420"};
+    const std::vector<std::string> nearestNoRamp = {"--interp", "nearest", "--no-ramp", "--seconds", "420"};
     const std::vector<std::string> linear = {"--interp", "linear", "--seconds", "420"};
     StereoSignal ours, openmpt;
+    if (!Load(RenderWithXmrender(XMRENDER_PROGRAM, module, nearestNoRamp, "xmrender-nearest-noramp", scratch), ours,
+              row.error))
+        return row;
+    row.oursNoRampLr = CompareLeftWithRight(ours);
     if (!Load(RenderWithXmrender(XMRENDER_PROGRAM, module, nearest, "xmrender-nearest", scratch), ours, row.error) ||
         !Load(RenderWithOpenmpt(OPENMPT123_PROGRAM, module, 1, scratch), openmpt, row.error))
         return row;
@@ -159,6 +206,9 @@ Row Measure(const std::string& module) {
     row.openmptDb = RmsDbfsWithoutDc(openmpt);
     row.oursRightOverLeft = MinRightOverLeftDb(ours);
     row.openmptRightOverLeft = MinRightOverLeftDb(openmpt);
+    if (const StretchTest* test = StretchTestOf(row.file))
+        for (const Stretch& stretch : test->stretches)
+            if (std::string miss = CheckStretch(ours, stretch); !miss.empty()) row.stretchMisses.push_back(miss);
     if (!Load(RenderWithXmrender(XMRENDER_PROGRAM, module, linear, "xmrender-linear", scratch), ours, row.error) ||
         !Load(RenderWithOpenmpt(OPENMPT123_PROGRAM, module, 2, scratch), openmpt, row.error))
         return row;
@@ -208,16 +258,16 @@ std::string Score(const Similarity& s) {
 std::string Table(const std::vector<Row>& rows) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %9s %9s %8s %8s\n", "file", "judge", "ours L/R",
-                  "mpt L/R", "vs mpt n", "vs mpt l", "ours s", "mpt s", "diff ms", "ours dB");
+    std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %8s %9s %9s %8s %8s\n", "file", "judge", "ours L/R",
+                  "no ramp", "mpt L/R", "vs mpt n", "vs mpt l", "ours s", "mpt s", "diff ms", "ours dB");
     out += line;
     for (const Row& r : rows) {
         if (!r.error.empty()) {
             out += r.file + "  ERROR " + r.error + "\n";
             continue;
         }
-        std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %9.3f %9.3f %+8.1f %8.1f%s\n", r.file.c_str(),
-                      JudgeName(r.judge), Score(r.oursLr).c_str(), Score(r.openmptLr).c_str(),
+        std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %8s %9.3f %9.3f %+8.1f %8.1f%s\n", r.file.c_str(),
+                      JudgeName(r.judge), Score(r.oursLr).c_str(), Score(r.oursNoRampLr).c_str(), Score(r.openmptLr).c_str(),
                       Score(r.vsNearest).c_str(), Score(r.vsLinear).c_str(), r.oursSeconds, r.openmptSeconds,
                       (r.oursSeconds - r.openmptSeconds) * 1000, r.oursDb, r.silent ? "  (should be silent)" : "");
         out += line;
@@ -271,36 +321,55 @@ TEST_F(Corpus, EveryFileRendersAsLongAsOpenmpts) {
     }
 }
 
+// Judged with FT2's volume ramping on, as FT2 plays; the mean without it is
+// printed beside.
 TEST_F(Corpus, LeftChannelMatchesFt2RecordingOnTheRight) {
-    double ours = 0, openmpt = 0;
+    double ours = 0, oursNoRamp = 0, openmpt = 0;
     int32_t scored = 0;
-    for (const Row* r : Judged(Judge::LeftAgainstRight)) {
+    std::vector<const Row*> rows = Judged(Judge::LeftAgainstRight), withoutRamp = Judged(Judge::LeftAgainstRightWithoutRamp);
+    rows.insert(rows.end(), withoutRamp.begin(), withoutRamp.end());
+    for (const Row* r : rows) {
         if (!r->openmptLr.scored) continue;
         if (!r->oursLr.scored) {
             // A test that should stay silent is judged by its level instead.
             EXPECT_TRUE(r->silent) << r->file << ": our right channel is silent where libopenmpt's is not";
             continue;
         }
-        bool passes = r->oursLr.score >= r->openmptLr.score - kBelowOpenmptAllowed;
+        const Similarity& judged = r->judge == Judge::LeftAgainstRightWithoutRamp ? r->oursNoRampLr : r->oursLr;
+        bool passes = judged.score >= r->openmptLr.score - kBelowOpenmptAllowed;
         if (const KnownMiss* miss = KnownMissOf(r->file, kLeftRightCheck)) {
             std::printf("%s %s: L/R %.4f, libopenmpt %.4f (%s)\n", passes ? "NOW PASSES" : "KNOWN MISS",
-                        r->file.c_str(), r->oursLr.score, r->openmptLr.score, miss->why);
+                        r->file.c_str(), judged.score, r->openmptLr.score, miss->why);
         } else {
-            EXPECT_TRUE(passes) << r->file << ": ours " << r->oursLr.score << ", libopenmpt " << r->openmptLr.score;
+            EXPECT_TRUE(passes) << r->file << ": ours " << judged.score << ", libopenmpt " << r->openmptLr.score;
         }
         ours += r->oursLr.score;
+        oursNoRamp += r->oursNoRampLr.score;
         openmpt += r->openmptLr.score;
         ++scored;
     }
     ASSERT_GT(scored, 0);
     ours /= scored;
+    oursNoRamp /= scored;
     openmpt /= scored;
-    std::printf("FT2 accuracy (left against right) over %d tests: ours %.4f, libopenmpt %.4f\n", scored, ours, openmpt);
+    std::printf("FT2 accuracy (left against right) over %d tests: ours %.4f (without ramping %.4f), libopenmpt %.4f\n",
+                scored, ours, oursNoRamp, openmpt);
     EXPECT_GE(ours, kFt2MeanFloor);
     EXPECT_GE(ours, openmpt) << "libopenmpt's mean over the same tests in this run";
 }
 
-TEST_F(Corpus, PanningTestsMatchOpenmpt) {
+TEST_F(Corpus, Ft2BehaviourTestsPlayAsDesigned) {
+    std::vector<const Row*> alike = Judged(Judge::DesignedAlike);
+    EXPECT_GT(alike.size(), 0u);
+    for (const Row* r : alike)
+        EXPECT_GE(r->oursLr.score, kDesignedAlikeFloor) << r->file << ": left and right should sound alike";
+    std::vector<const Row*> shaped = Judged(Judge::Stretches);
+    EXPECT_EQ(shaped.size(), std::size(kStretchTests));
+    for (const Row* r : shaped)
+        for (const std::string& miss : r->stretchMisses) ADD_FAILURE() << r->file << " at " << miss;
+}
+
+TEST_F(Corpus, OpenmptAndPanningJudgedTestsPass) {
     for (const Row* r : Judged(Judge::AgainstOpenmpt)) {
         EXPECT_GE(r->vsNearest.score, kAgainstOpenmptFloor) << r->file << " at nearest";
         EXPECT_GE(r->vsLinear.score, kAgainstOpenmptFloor) << r->file << " at linear";

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/player/Mixer.h"
+#include "platform/player/PeriodTables.h"
 #include "tests/native/player/TestSongs.h"
 
 using namespace xmtest;
@@ -112,6 +113,31 @@ TEST(Mixer, VolumeRampsOverTheTickOrFiveMilliseconds) {
     out = Mix(ramped, kTickFrames);
     EXPECT_NEAR(out[2 * 480], full / 2, 100);
     EXPECT_NEAR(out[2 * 959], 0, 100);
+}
+
+// A new note on a sounding channel: the old voice fades out over 5 ms while
+// the new one fades in from 0; without ramping the new one starts at once.
+TEST(Mixer, ARetriggerFadesTheOldNoteOutAsTheNewOneFadesIn) {
+    auto low = DcSong(1, 8192), high = DcSong(1, 24576);
+    ASSERT_TRUE(low && high);
+    const double unit = 65535 * 0.264 / 65536 * std::sqrt(0.5);  // centred output per sample level
+    for (bool ramping : {true, false}) {
+        xm::Mixer mixer(1, kRate, xm::Interpolation::Linear, ramping);
+        xm::Channel ch = Playing(*low, 65535, 128);
+        mixer.Update(0, ch, true, kTickFrames);
+        Mix(mixer, kTickFrames);
+        ch.sample = &high->instruments[1].samples[0];
+        ch.trigger = ch.quickRamp = true;
+        mixer.Update(0, ch, true, kTickFrames);
+        std::vector<int16_t> out = Mix(mixer, kTickFrames);
+        if (ramping) {
+            EXPECT_NEAR(out[0], 8192 * unit, 2) << "the old note still whole, the new one silent";
+            EXPECT_NEAR(out[2 * 120], 16384 * unit, 2) << "half of each";
+        } else {
+            EXPECT_NEAR(out[0], 24576 * unit, 2) << "no ramp: the new note at once";
+        }
+        EXPECT_NEAR(out[2 * 300], 24576 * unit, 2) << "ramping " << ramping << ": the new note alone after 5 ms";
+    }
 }
 
 TEST(Mixer, LoudMixSaturatesInsteadOfWrapping) {
@@ -226,6 +252,67 @@ TEST(Renderer, RendersWholeTicksThenEnds) {
         EXPECT_TRUE(renderer.Ended());
         EXPECT_EQ(renderer.Render(out.data(), 100), 0);
     }
+}
+
+// Rates worked out by hand from FT2's rule: linear, (9216 - period) in 16
+// bits is octave * 768 + step, and the rate is 8363 * 256 * 2^(step / 768)
+// shifted right by (14 - octave) & 31; Amiga, 8363 * 1712 / period.
+TEST(PeriodTables, RatesFollowFt2sSixteenBitArithmetic) {
+    struct Case { bool linear; uint16_t period; double hz; const char* what; };
+    const Case cases[] = {
+        {true, 4608, 8363.0, "C-4"},
+        {true, 9216, 130.6719, "octave 0, step 0: shift 14"},
+        {true, 9217, 0.0803, "index 65535: octave 85, shift 25"},
+        {true, 20000, 20473.5196, "octave 71, step 224: shift 7"},
+        {true, 40000, 1273003.4052, "octave 45, step 192: shift 1"},
+        {true, 1, 534749.1521, "octave 11, step 767"},
+        {true, 65535, 535715.2839, "octave 12, step 1"},
+        {true, 0, 0.0, "period 0 is silent"},
+        {false, 1712, 8363.0, "Amiga C-4"},
+        {false, 40000, 357.9364, "Amiga, unsigned"},
+        {false, 0, 0.0, "Amiga period 0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(xm::PeriodToHz(c.linear, c.period), c.hz, c.hz * 1e-6 + 1e-4) << c.what << ", period " << c.period;
+}
+
+// 2FF from C-4 at speed 31, linear table: the period is held at 31999 on
+// tick 27 (about 0.4 Hz, so no sound), then passes 32767 on tick 28 and runs
+// through every octave up to 64639 on tick 60. FT2 plays those rates, some
+// of them far above the output rate; the render must not fall silent there.
+TEST(Renderer, PeriodsPastTheSlideLimitStillSound) {
+    Module m;
+    m.channels = 1;
+    m.speed = 31;
+    m.patterns = {xm::Pattern{3, {{49, 1, 0, 0x2, 0xFF}, {0, 0, 0, 0x2, 0x00}, {0, 0, 0, 0x2, 0x00}}}};
+    Sample s;
+    s.frames = SquareWave(64, 16);
+    s.loopLength = 64, s.loopType = 1;
+    Instrument ins;
+    ins.samples = {s};
+    m.instruments = {ins};
+    auto song = MustLoad(WriteXm(m));
+    ASSERT_TRUE(song);
+    xm::RenderSettings settings;
+    settings.interpolation = xm::Interpolation::Linear;
+    settings.volumeRamp = false;
+    settings.looping = false;
+    xm::Renderer renderer(*song, settings);
+    std::vector<int16_t> out(2 * 61 * kTickFrames);
+    ASSERT_EQ(renderer.Render(out.data(), 61 * kTickFrames), 61 * kTickFrames);
+    // Level of the left channel without its mean, over ticks [first, last].
+    auto acRms = [&](int32_t first, int32_t last) {
+        double sum = 0, squares = 0;
+        const int32_t from = first * kTickFrames, to = (last + 1) * kTickFrames;
+        for (int32_t i = from; i < to; ++i) {
+            double v = out[2 * i];
+            sum += v, squares += v * v;
+        }
+        double mean = sum / (to - from);
+        return std::sqrt(std::max(0.0, squares / (to - from) - mean * mean));
+    };
+    EXPECT_LT(acRms(27, 27), 50) << "period 31999 is close to 0 Hz";
+    EXPECT_GT(acRms(28, 60), 1000) << "periods 33019..64639 sound, as in FT2";
 }
 
 }  // namespace
