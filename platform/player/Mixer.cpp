@@ -15,7 +15,9 @@ constexpr int64_t kOne = int64_t{1} << 32;
 constexpr int32_t kPhaseBits = 10;
 constexpr int32_t kPhases = 1 << kPhaseBits;
 constexpr int32_t kSincTaps = 8;
-// Output level: matched to openmpt123's on whole songs (within 0.1 dB).
+// Output level: a full-scale sample at full volume on one channel comes out
+// at 0.264 of full scale before panning, leaving room for several loud
+// channels before the output saturates.
 constexpr float kMasterGain = 0.264f / 65536.0f;
 
 // Vectors of one SSE register (GCC and Clang vector extensions): a kernel
@@ -267,29 +269,27 @@ void Mixer::SetGains(Voice& v, float left, float right, int32_t rampFrames) {
     v.rightStep = (right - v.right) / rampFrames;
 }
 
-void Mixer::Update(int32_t index, Channel& ch, bool linearPeriods, int32_t tickFrames) {
+void Mixer::Update(int32_t index, const VoiceUpdate& update, bool linearPeriods, int32_t tickFrames) {
     Voice& v = voices_[index];
-    if (ch.trigger) {
+    if (update.trigger) {
         if (volumeRamp_ && v.sample && (v.left != 0 || v.right != 0)) {
             Voice& fade = voices_[voices_.size() / 2 + index];
             fade = v;
             SetGains(fade, 0, 0, quickRampFrames_);
         }
-        const Sample* s = ch.sample;
-        bool playable = s && s->length > 0 && ch.sampleStart < PlayedLength(*s);
+        const Sample* s = update.sample;
+        bool playable = s && s->length > 0 && update.sampleStart < PlayedLength(*s);
         v.sample = playable ? s : nullptr;  // an offset past the end stops the voice
-        v.position = int64_t{ch.sampleStart} << 32;
+        v.position = int64_t{update.sampleStart} << 32;
         v.backwards = false;
         if (volumeRamp_) v.left = v.right = 0;
-        ch.trigger = false;
     }
-    v.step = static_cast<int64_t>(PeriodToHz(linearPeriods, ch.finalPeriod) / sampleRate_ * static_cast<double>(kOne));
+    v.step = static_cast<int64_t>(PeriodToHz(linearPeriods, update.period) / sampleRate_ * static_cast<double>(kOne));
     // FT2's pan law: the square root of the panning share on each side.
-    float volume = ch.finalVolume * kMasterGain;
-    float left = volume * std::sqrt((256 - ch.finalPanning) / 256.0f);
-    float right = volume * std::sqrt(ch.finalPanning / 256.0f);
-    SetGains(v, left, right, ch.quickRamp ? quickRampFrames_ : tickFrames);
-    ch.quickRamp = false;
+    float volume = update.volume * kMasterGain;
+    float left = volume * std::sqrt((256 - update.panning) / 256.0f);
+    float right = volume * std::sqrt(update.panning / 256.0f);
+    SetGains(v, left, right, update.quickRamp ? quickRampFrames_ : tickFrames);
 }
 
 void Mixer::Mix(int16_t* out, int32_t frames) {

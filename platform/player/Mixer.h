@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/player/Replayer.h"
-#include "platform/player/XmPlayer.h"
+#include "platform/player/Interpolation.h"
+#include "platform/player/XmSong.h"
 
 namespace xm {
 
@@ -22,11 +22,23 @@ struct Voice {
     float leftTarget = 0, rightTarget = 0;
 };
 
+// What the mixer takes of a channel after each tick. It knows nothing of the
+// replayer that works these out.
+struct VoiceUpdate {
+    const Sample* sample = nullptr;  // with trigger: the sample to start; null for silence
+    bool trigger = false;            // start the sample this tick
+    int32_t sampleStart = 0;         // in frames
+    uint16_t period = 0;             // the period heard this tick
+    int32_t volume = 0;              // 0..65535
+    int32_t panning = 128;           // 0..255
+    bool quickRamp = false;          // the volume change ramps in 5 ms, not over the tick
+};
+
 class Mixer {
 public:
     Mixer(int32_t channels, int32_t sampleRate, Interpolation interpolation, bool volumeRamp);
-    // Takes a channel's state after a tick that lasts tickFrames; clears its trigger.
-    void Update(int32_t index, Channel& ch, bool linearPeriods, int32_t tickFrames);
+    // Takes a channel's state after a tick that lasts tickFrames.
+    void Update(int32_t index, const VoiceUpdate& update, bool linearPeriods, int32_t tickFrames);
     // Mixes frames (at most kMaxFrames) of every voice into out, interleaved L, R.
     void Mix(int16_t* out, int32_t frames);
     const Voice& VoiceAt(int32_t i) const { return voices_[i]; }

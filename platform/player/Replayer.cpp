@@ -4,16 +4,12 @@
 
 #include <algorithm>
 
+#include "platform/player/Effects.h"
 #include "platform/player/PeriodTables.h"
 
 namespace xm {
 namespace {
 
-enum Effect : uint8_t {
-    kTonePorta = 0x3, kTonePortaVolumeSlide = 0x5, kSampleOffset = 0x9,
-    kExtended = 0xE, kKeyOff = 0x14,
-};
-constexpr uint8_t kNoteDelayFirst = 0xD1, kNoteDelayLast = 0xDF, kRetrigZero = 0x90;
 constexpr int32_t kNotesPlayable = 120;  // note + relative note must stay below
 
 const Cell kBlankCell{};
@@ -45,6 +41,7 @@ bool Replayer::Tick() {
         return false;
     }
     position_ = {order_, pattern_, row_, TickInRow()};
+    for (Channel& ch : channels_) ch.trigger = ch.quickRamp = false;  // news of one tick only
     if (readRow) ReadRow();
     for (Channel& ch : channels_) {
         if (!readRow) PerTickEffects(ch);
@@ -74,8 +71,8 @@ void Replayer::ReadRow() {
 void Replayer::ReadCell(Channel& ch, const Cell& cell) {
     ch.volumeColumn = cell.volume;
     // An arpeggio or a vibrato that ends here leaves the period where it was set.
-    bool vibrating = ch.effect == 0x4 || ch.effect == 0x6;
-    if ((ch.effect == 0 && ch.param != 0) || (vibrating && cell.effect != 0x4 && cell.effect != 0x6))
+    auto vibrates = [](uint8_t effect) { return effect == kVibrato || effect == kVibratoVolumeSlide; };
+    if ((ch.effect == kArpeggio && ch.param != 0) || (vibrates(ch.effect) && !vibrates(cell.effect)))
         ch.period = static_cast<uint16_t>(ch.realPeriod);
     ch.effect = cell.effect;
     ch.param = cell.param;
@@ -88,7 +85,7 @@ void Replayer::ReadCell(Channel& ch, const Cell& cell) {
         return;  // the note delay does it all on its tick
     bool retrigZero = cell.effect == kExtended && cell.param == kRetrigZero;
     if (!retrigZero) {
-        if ((cell.volume & 0xF0) == 0xF0) {  // volume-column tone portamento
+        if ((cell.volume >> 4) == kVolumeColumnTonePorta) {
             if (cell.volume & 0x0F) ch.portaSpeed = (cell.volume & 0x0F) << 6;
             SetTonePortaTarget(ch, cell, instrument);
             FirstTickEffects(ch);
@@ -171,7 +168,9 @@ void Replayer::SetTonePortaTarget(Channel& ch, const Cell& cell, bool instrument
         int32_t index = (((cell.note - 1) + ch.relativeNote) & 0xFF) * 16 + (((ch.finetune >> 3) + 16) & 0xFF);
         if (index < kPeriodTableSize) {
             ch.portaTarget = NotePeriod(song_.linearPeriods, index);
-            ch.portaDirection = ch.portaTarget == ch.realPeriod ? 0 : ch.portaTarget > ch.realPeriod ? 1 : 2;
+            ch.portaDirection = ch.portaTarget == ch.realPeriod ? kPortaNone
+                                : ch.portaTarget > ch.realPeriod ? kPeriodRises
+                                                                  : kPeriodFalls;
         }
     }
     if (instrument) {

@@ -12,6 +12,10 @@
 
 namespace xm {
 
+// Which way tone portamento moves the period. FT2 names the period's way,
+// not the pitch's: kPeriodRises slides the pitch down.
+enum PortaDirection : int32_t { kPortaNone = 0, kPeriodRises = 1, kPeriodFalls = 2 };
+
 // One channel's play state, FT2's names in tracker words.
 struct Channel {
     const Instrument* instrument = nullptr;
@@ -33,7 +37,8 @@ struct Channel {
     // auto-vibrato are unsigned.
     int16_t realPeriod = 0;
     uint16_t period = 0, finalPeriod = 0;
-    int32_t portaTarget = 0, portaDirection = 0, portaSpeed = 0;  // direction: 0 none, 1 up, 2 down
+    int32_t portaTarget = 0, portaSpeed = 0;  // target period; speed in period units a tick
+    PortaDirection portaDirection = kPortaNone;
 
     // Effect memories, each kept apart as FT2 keeps them.
     int32_t portaUpSpeed = 0, portaDownSpeed = 0, finePortaUpSpeed = 0, finePortaDownSpeed = 0;
@@ -55,12 +60,12 @@ struct Channel {
         int32_t value = 0, delta = 0;  // 8.8 fixed value 0..64, step per tick
     } volumeEnvelope, panningEnvelope;
     bool sustained = true;  // key not released yet
-    int32_t fadeoutVolume = 32768, fadeoutSpeed = 0;
+    int32_t fadeoutVolume = 32768, fadeoutSpeed = 0;  // 0..32768 (full), taken off each tick once released
     int32_t autoVibratoPosition = 0, autoVibratoDepth = 0, autoVibratoSweep = 0;  // depth 8.8
 
-    bool trigger = false;   // start the sample this tick
-    bool quickRamp = false; // this tick's volume change ramps in 5 ms, not over the tick
-    int32_t sampleStart = 0;
+    bool trigger = false;     // start the sample this tick
+    bool quickRamp = false;   // this tick's volume change ramps in 5 ms, not over the tick
+    int32_t sampleStart = 0;  // in frames, where a trigger starts the sample
 };
 
 struct PlayPosition {
@@ -72,14 +77,13 @@ public:
     Replayer(const Song& song, bool looping, bool stopOnRevisit);
     // Runs one tick; false once the song has ended (nothing was played).
     bool Tick();
-    bool Ended() const { return ended_; }
     int32_t Tempo() const { return tempo_; }  // BPM: a tick lasts 2.5 / tempo seconds
     const PlayPosition& Position() const { return position_; }  // of the last tick run
     int32_t GlobalVolume() const { return globalVolume_; }
     int32_t ChannelCount() const { return song_.channels; }
     bool LinearPeriods() const { return song_.linearPeriods; }
-    // Channel state after the last tick; the mixer clears the trigger flags.
-    Channel& ChannelAt(int32_t i) { return channels_[i]; }
+    // Channel state after the last tick.
+    const Channel& ChannelAt(int32_t i) const { return channels_[i]; }
 
 private:
     // Rows and notes (Replayer.cpp).

@@ -2,20 +2,23 @@
 
 #include <algorithm>
 
+#include "platform/player/Effects.h"
 #include "platform/player/PeriodTables.h"
 #include "platform/player/Replayer.h"
 
 namespace xm {
 namespace {
 
-enum Effect : uint8_t {
-    kArpeggio = 0x0, kPortaUp = 0x1, kPortaDown = 0x2, kTonePorta = 0x3, kVibrato = 0x4,
-    kTonePortaVolumeSlide = 0x5, kVibratoVolumeSlide = 0x6, kTremolo = 0x7, kSetPanning = 0x8,
-    kVolumeSlide = 0xA, kPositionJump = 0xB, kSetVolume = 0xC, kPatternBreak = 0xD,
-    kExtended = 0xE, kSetSpeed = 0xF, kSetGlobalVolume = 0x10, kGlobalVolumeSlide = 0x11,
-    kKeyOff = 0x14, kSetEnvelopePosition = 0x15, kPanningSlide = 0x19, kMultiRetrig = 0x1B,
-    kTremor = 0x1D, kExtraFinePorta = 0x21, kEffectCount = 36,
-};
+// The volume column's two setters, which a row, a note delay and a
+// retrigger all apply: the volume, or the panning.
+void ApplyVolumeColumnSetters(Channel& ch) {
+    const uint8_t v = ch.volumeColumn;
+    if (v >= kVolumeColumnSetVolume && v <= kVolumeColumnSetVolumeLast) {
+        ch.realVolume = ch.volume = v - kVolumeColumnSetVolume;
+    } else if ((v >> 4) == kVolumeColumnSetPanning) {
+        ch.panning = (v & 0x0F) << 4;
+    }
+}
 
 int32_t SlideVolume(int32_t volume, int32_t by) { return std::clamp(volume + by, 0, 64); }
 
@@ -44,10 +47,10 @@ void SlidePeriodDown(Channel& ch, int32_t by) {
 int32_t Replayer::FirstTickVolumeColumn(Channel& ch) {
     uint8_t v = ch.volumeColumn;
     int32_t x = v & 0x0F;
-    if (v >= 0x10 && v <= 0x50) {  // set volume
-        ch.realVolume = ch.volume = v - 0x10;
+    if (v >= kVolumeColumnSetVolume && v <= kVolumeColumnSetVolumeLast) {
+        ApplyVolumeColumnSetters(ch);
         ch.quickRamp = true;
-        return v - 0x10;
+        return ch.volume;
     }
     switch (v >> 4) {
     case 0x8:  // fine volume slide down
@@ -59,9 +62,9 @@ int32_t Replayer::FirstTickVolumeColumn(Channel& ch) {
     case 0xA:  // set vibrato speed; A0 keeps it
         if (x) ch.vibratoSpeed = x << 2;
         return x << 2;
-    case 0xC:  // set panning: value x 16
-        ch.panning = x << 4;
-        return x << 4;
+    case kVolumeColumnSetPanning:
+        ApplyVolumeColumnSetters(ch);
+        return ch.panning;
     default:
         return v;
     }
@@ -279,11 +282,7 @@ void Replayer::NoteDelay(Channel& ch) {
     StartNote(ch, ch.cell.note, 0, 0);
     if (ch.cell.instrument) RecallVolume(ch);
     ResetEnvelopesAndVibrato(ch);
-    uint8_t v = ch.volumeColumn;
-    if (v >= 0x10 && v <= 0x50)
-        ch.realVolume = ch.volume = v - 0x10;
-    else if (v >= 0xC0 && v <= 0xCF)
-        ch.panning = (v & 0x0F) << 4;
+    ApplyVolumeColumnSetters(ch);
 }
 
 // Finds the note of the channel's finetune nearest below period, then moves
@@ -325,14 +324,17 @@ void Replayer::PortaDown(Channel& ch) {  // 2xx
 }
 
 void Replayer::TonePorta(Channel& ch) {  // 3xx, 5xy, volume column Fx
-    if (ch.portaDirection == 0) return;
-    // The sliding period wraps in 16 bits and meets the target as a signed number.
-    if (ch.portaDirection == 2) {
+    if (ch.portaDirection == kPortaNone) return;
+    // The sliding period wraps in 16 bits and meets the target as a signed
+    // number. On reaching it FT2 sets the direction to kPeriodRises whichever
+    // way it came: each later tick then overshoots and lands on the target
+    // again, so the period holds there until a new note sets a new target.
+    if (ch.portaDirection == kPeriodFalls) {
         ch.realPeriod = static_cast<int16_t>(ch.realPeriod - ch.portaSpeed);
-        if (ch.realPeriod <= ch.portaTarget) ch.portaDirection = 1, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
+        if (ch.realPeriod <= ch.portaTarget) ch.portaDirection = kPeriodRises, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
     } else {
         ch.realPeriod = static_cast<int16_t>(ch.realPeriod + ch.portaSpeed);
-        if (ch.realPeriod >= ch.portaTarget) ch.portaDirection = 1, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
+        if (ch.realPeriod >= ch.portaTarget) ch.portaDirection = kPeriodRises, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
     }
     ch.period = static_cast<uint16_t>(ch.glissando ? SnapToNote(ch, ch.realPeriod, 0) : ch.realPeriod);
 }
@@ -412,11 +414,7 @@ void Replayer::MultiRetrig(Channel& ch) {  // Rxy
     default: break;
     }
     ch.realVolume = ch.volume = std::clamp(v, 0, 64);
-    uint8_t col = ch.volumeColumn;
-    if (col >= 0x10 && col <= 0x50)
-        ch.realVolume = ch.volume = col - 0x10;
-    else if (col >= 0xC0 && col <= 0xCF)
-        ch.panning = (col & 0x0F) << 4;
+    ApplyVolumeColumnSetters(ch);
     StartNote(ch, 0, 0, 0);
 }
 

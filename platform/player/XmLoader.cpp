@@ -14,7 +14,8 @@ constexpr int32_t kMagicLength = 17;
 constexpr int32_t kHeaderSizeOffset = 60;
 constexpr int32_t kInstrumentHeaderSize = 263;
 constexpr int32_t kSampleHeaderSize = 40;
-constexpr int32_t kMaxSamplesInFile = 32;  // OpenMPT writes up to 32; FT2 keeps 16
+// An instrument may store up to 32 samples; FT2 plays only its first 16.
+constexpr int32_t kMaxSamplesInFile = 32;
 constexpr uint16_t kVersion102 = 0x0102;
 constexpr uint16_t kVersion104 = 0x0104;
 
@@ -301,7 +302,5 @@ LoadResult LoadSong(const uint8_t* image, size_t length) {
     return result;
 }
 
-std::string SongTitle(const Song& song) { return song.title; }
-int32_t SongChannels(const Song& song) { return song.channels; }
 
 }  // namespace xm

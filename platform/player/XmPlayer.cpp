@@ -8,6 +8,13 @@
 #include "platform/player/Replayer.h"
 
 namespace xm {
+namespace {
+
+VoiceUpdate VoiceOf(const Channel& ch) {
+    return {ch.sample, ch.trigger, ch.sampleStart, ch.finalPeriod, ch.finalVolume, ch.finalPanning, ch.quickRamp};
+}
+
+}  // namespace
 
 struct Renderer::State {
     State(const Song& song, const RenderSettings& s)
@@ -22,7 +29,7 @@ struct Renderer::State {
         if (!replayer.Tick()) return false;
         int32_t frames = NextTickFrames();
         for (int32_t i = 0; i < replayer.ChannelCount(); ++i)
-            mixer.Update(i, replayer.ChannelAt(i), replayer.LinearPeriods(), frames);
+            mixer.Update(i, VoiceOf(replayer.ChannelAt(i)), replayer.LinearPeriods(), frames);
         framesLeft = frames;
         return true;
     }

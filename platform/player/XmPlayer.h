@@ -8,13 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/player/Interpolation.h"
 #include "platform/player/XmSong.h"  // the read-only song model the loader makes
 
 namespace xm {
-
-struct Song;
-
-enum class Interpolation { Nearest, Linear, Cubic, Sinc };
 
 struct LoadResult {
     std::unique_ptr<const Song> song;  // null when the image cannot be read
@@ -24,9 +21,6 @@ struct LoadResult {
 // Reads an XM image. Never reads outside [image, image + length) and never
 // allocates more than the image can justify.
 LoadResult LoadSong(const uint8_t* image, size_t length);
-
-std::string SongTitle(const Song& song);
-int32_t SongChannels(const Song& song);
 
 struct RenderSettings {
     int32_t sampleRate = 48000;

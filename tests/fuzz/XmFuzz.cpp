@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (loaded.error.empty()) __builtin_trap();  // a failed load must say why
         return 0;
     }
-    xm::SongTitle(*loaded.song);
-    int32_t channels = xm::SongChannels(*loaded.song);
+    int32_t channels = loaded.song->channels;
     if (channels < 1 || channels > 32) __builtin_trap();
 
     static const xm::Interpolation kModes[] = {xm::Interpolation::Nearest, xm::Interpolation::Linear,

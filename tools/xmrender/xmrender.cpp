@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot write the file\n", o.out.c_str());
         return kExitWriteFailed;
     }
-    std::printf("\"%s\", %d channels, %.3f s\n", xm::SongTitle(*loaded.song).c_str(), xm::SongChannels(*loaded.song),
+    std::printf("\"%s\", %d channels, %.3f s\n", loaded.song->title.c_str(), loaded.song->channels,
                 static_cast<double>(frames) / kSampleRate);
     return 0;
 }

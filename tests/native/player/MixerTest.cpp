@@ -29,14 +29,21 @@ std::unique_ptr<const xm::Song> DcSong(uint8_t loopType, int16_t level = 16384) 
     return MustLoad(WriteXm(m));
 }
 
-xm::Channel Playing(const xm::Song& song, int32_t volume, int32_t panning) {
-    xm::Channel ch;
+// A new note: the replayer asks for the quick ramp on each.
+xm::VoiceUpdate Playing(const xm::Song& song, int32_t volume, int32_t panning) {
+    xm::VoiceUpdate ch;
     ch.sample = &song.instruments[1].samples[0];
     ch.trigger = true;
-    ch.quickRamp = true;  // as the replayer marks every new note
-    ch.finalPeriod = 4608;  // 8363 Hz: about 0.17 sample frames per output frame
-    ch.finalVolume = volume;
-    ch.finalPanning = panning;
+    ch.quickRamp = true;
+    ch.period = 4608;  // 8363 Hz: about 0.17 sample frames per output frame
+    ch.volume = volume;
+    ch.panning = panning;
+    return ch;
+}
+
+// The same voice on a later tick: no trigger, no quick ramp.
+xm::VoiceUpdate Held(xm::VoiceUpdate ch) {
+    ch.trigger = ch.quickRamp = false;
     return ch;
 }
 
@@ -51,20 +58,19 @@ TEST(Mixer, CentrePanningUsesTheSquareRootLaw) {
     auto song = DcSong(1);
     ASSERT_TRUE(song);
     xm::Mixer mixer(1, kRate, xm::Interpolation::Linear, false);
-    xm::Channel ch = Playing(*song, 65535, 128);
+    xm::VoiceUpdate ch = Playing(*song, 65535, 128);
     mixer.Update(0, ch, true, kTickFrames);
     std::vector<int16_t> out = Mix(mixer, 100);
     const double full = 16384.0 * 65535 * 0.264 / 65536;  // level x volume x master gain
     EXPECT_NEAR(out[100], full * std::sqrt(0.5), 1);
     EXPECT_NEAR(out[101], full * std::sqrt(0.5), 1);
-    EXPECT_FALSE(ch.trigger) << "the mixer takes the trigger";
 }
 
 TEST(Mixer, HardPanningSilencesTheOtherSide) {
     auto song = DcSong(1);
     ASSERT_TRUE(song);
     xm::Mixer mixer(1, kRate, xm::Interpolation::Nearest, false);
-    xm::Channel ch = Playing(*song, 65535, 0);
+    xm::VoiceUpdate ch = Playing(*song, 65535, 0);
     mixer.Update(0, ch, true, kTickFrames);
     std::vector<int16_t> out = Mix(mixer, 10);
     EXPECT_GT(out[0], 4000);
@@ -77,7 +83,7 @@ TEST(Mixer, UnloopedSampleStopsAtItsEndLoopedOneGoesOn) {
     const int32_t frames = 2000;  // 64 frames last about 367 output frames
     for (const auto* song : {&once, &looped, &bouncing}) {
         xm::Mixer mixer(1, kRate, xm::Interpolation::Cubic, false);
-        xm::Channel ch = Playing(**song, 65535, 128);
+        xm::VoiceUpdate ch = Playing(**song, 65535, 128);
         mixer.Update(0, ch, true, kTickFrames);
         std::vector<int16_t> out = Mix(mixer, frames);
         bool loops = song != &once;
@@ -91,7 +97,7 @@ TEST(Mixer, OffsetPastTheEndStopsTheVoice) {
     auto song = DcSong(0);
     ASSERT_TRUE(song);
     xm::Mixer mixer(1, kRate, xm::Interpolation::Linear, false);
-    xm::Channel ch = Playing(*song, 65535, 128);
+    xm::VoiceUpdate ch = Playing(*song, 65535, 128);
     ch.sampleStart = 64;
     mixer.Update(0, ch, true, kTickFrames);
     EXPECT_EQ(mixer.VoiceAt(0).sample, nullptr);
@@ -101,14 +107,15 @@ TEST(Mixer, VolumeRampsOverTheTickOrFiveMilliseconds) {
     auto song = DcSong(1);
     ASSERT_TRUE(song);
     xm::Mixer ramped(1, kRate, xm::Interpolation::Linear, true);
-    xm::Channel ch = Playing(*song, 65535, 128);
+    xm::VoiceUpdate ch = Playing(*song, 65535, 128);
     ramped.Update(0, ch, true, kTickFrames);  // a new note ramps in over 240 frames
     std::vector<int16_t> out = Mix(ramped, kTickFrames);
     const double full = 16384.0 * 65535 * 0.264 / 65536 * std::sqrt(0.5);
     EXPECT_NEAR(out[0], 0, 100);
     EXPECT_NEAR(out[2 * 120], full / 2, 100);
     EXPECT_NEAR(out[2 * 300], full, 2);
-    ch.finalVolume = 0;  // an ordinary change ramps over the whole tick
+    ch = Held(ch);
+    ch.volume = 0;  // an ordinary change ramps over the whole tick
     ramped.Update(0, ch, true, kTickFrames);
     out = Mix(ramped, kTickFrames);
     EXPECT_NEAR(out[2 * 480], full / 2, 100);
@@ -123,7 +130,7 @@ TEST(Mixer, ARetriggerFadesTheOldNoteOutAsTheNewOneFadesIn) {
     const double unit = 65535 * 0.264 / 65536 * std::sqrt(0.5);  // centred output per sample level
     for (bool ramping : {true, false}) {
         xm::Mixer mixer(1, kRate, xm::Interpolation::Linear, ramping);
-        xm::Channel ch = Playing(*low, 65535, 128);
+        xm::VoiceUpdate ch = Playing(*low, 65535, 128);
         mixer.Update(0, ch, true, kTickFrames);
         Mix(mixer, kTickFrames);
         ch.sample = &high->instruments[1].samples[0];
@@ -145,7 +152,7 @@ TEST(Mixer, LoudMixSaturatesInsteadOfWrapping) {
     ASSERT_TRUE(song);
     xm::Mixer mixer(16, kRate, xm::Interpolation::Nearest, false);
     for (int32_t i = 0; i < 16; ++i) {
-        xm::Channel ch = Playing(*song, 65535, 128);
+        xm::VoiceUpdate ch = Playing(*song, 65535, 128);
         mixer.Update(i, ch, true, kTickFrames);
     }
     std::vector<int16_t> out = Mix(mixer, 10);
@@ -174,8 +181,8 @@ TEST(Mixer, InterpolationsFollowAStraightLine) {
     for (auto kind : {xm::Interpolation::Nearest, xm::Interpolation::Linear, xm::Interpolation::Cubic,
                       xm::Interpolation::Sinc}) {
         xm::Mixer mixer(1, kRate, kind, false);
-        xm::Channel ch = Playing(*song, 65535, 0);
-        ch.finalPeriod = 4608 - 768 * 2;  // 4 x 8363 Hz: about 0.7 frames a step, every fraction visited
+        xm::VoiceUpdate ch = Playing(*song, 65535, 0);
+        ch.period = 4608 - 768 * 2;  // 4 x 8363 Hz: about 0.7 frames a step, every fraction visited
         mixer.Update(0, ch, true, kTickFrames);
         const double step = static_cast<double>(mixer.VoiceAt(0).step) / 4294967296.0;
         std::vector<int16_t> out = Mix(mixer, 301);
@@ -195,10 +202,10 @@ std::vector<int16_t> FourTicks(const xm::Song& song, xm::Interpolation kind, con
     std::vector<int16_t> out;
     size_t call = 0;
     for (int32_t tick = 0; tick < 4; ++tick) {
-        xm::Channel ch = Playing(song, 65535 - 15000 * tick, 40 + 50 * tick);
+        xm::VoiceUpdate ch = Playing(song, 65535 - 15000 * tick, 40 + 50 * tick);
         ch.trigger = tick == 0;
         ch.quickRamp = tick == 0;
-        ch.finalPeriod = 4608 - 768 * 3 - 100 * tick;  // about 1.4 frames a step, and more each tick
+        ch.period = 4608 - 768 * 3 - 100 * tick;  // about 1.4 frames a step, and more each tick
         mixer.Update(0, ch, true, kTickFrames);
         for (int32_t left = kTickFrames; left > 0;) {
             int32_t n = std::min(left, calls[call++ % calls.size()]);

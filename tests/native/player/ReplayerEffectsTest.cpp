@@ -190,9 +190,8 @@ TEST(Replayer, RetriggersAndSampleOffsets) {
         xm::Replayer r(*song, true, false);
         std::vector<Start> got;
         for (size_t i = 0; i < 3 * c.rows.size() && r.Tick(); ++i) {
-            xm::Channel& ch = r.ChannelAt(0);
+            const xm::Channel& ch = r.ChannelAt(0);
             if (ch.trigger) got.push_back({r.Position().row, r.Position().tick, ch.volume, ch.sampleStart});
-            ch.trigger = false;
         }
         EXPECT_EQ(got, c.expect) << c.what;
     }
@@ -221,9 +220,7 @@ TEST(Replayer, QuickRampsWhereFt2UsesThem) {
         xm::Replayer r(*song, true, false);
         std::vector<int32_t> quick;
         for (int32_t tick = 0; tick < 3 * static_cast<int32_t>(c.rows.size()) && r.Tick(); ++tick) {
-            xm::Channel& ch = r.ChannelAt(0);
-            if (ch.quickRamp) quick.push_back(tick);
-            ch.quickRamp = false;  // as the mixer does
+            if (r.ChannelAt(0).quickRamp) quick.push_back(tick);
         }
         EXPECT_EQ(quick, c.quickTicks) << c.what;
     }
