@@ -3,7 +3,7 @@
 #   wine_session_stop                   stops exactly what start started
 # With keep-display and a DISPLAY already set, that display is used.
 #
-# The Windows tests run on build/win32, the product, whatever the kernel.
+# VELLUMAR_WINDOWS_TREE is build/win32, the product, whatever the kernel.
 # VELLUMAR_WINE_ROUTE says how 32-bit Wine starts (tests/wine/route.sh):
 # native where the kernel runs i386 programs, else qemu. Setting it to qemu
 # beforehand forces the qemu route on a kernel that could do without.
