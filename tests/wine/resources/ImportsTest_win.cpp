@@ -28,6 +28,12 @@ std::string Lower(std::string text) {  // DLL names are ASCII
     return text;
 }
 
+std::string OrdinalName(uint32_t ordinal) {
+    std::ostringstream name;
+    name << '#' << ordinal;
+    return name.str();
+}
+
 std::string FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -62,8 +68,7 @@ public:
             const uint32_t lookup = U32(descriptor) ? U32(descriptor) : U32(descriptor + 16);
             for (uint32_t thunk = Offset(lookup); U32(thunk) != 0; thunk += 4) {
                 const uint32_t entry = U32(thunk);
-                imports.push_back({dll, (entry & 0x80000000u) ? "#" + std::to_string(entry & 0xFFFF)
-                                                               : Text(Offset(entry) + 2)});
+                imports.push_back({dll, (entry & 0x80000000u) ? OrdinalName(entry & 0xFFFF) : Text(Offset(entry) + 2)});
             }
         }
         return imports;
@@ -142,6 +147,7 @@ protected:
         reference = ReadReference(VELLUMAR_XP_IMPORTS);
         ASSERT_GT(reference.dlls.size(), 5u) << "cannot read " << VELLUMAR_XP_IMPORTS;
         ASSERT_GT(reference.newer["kernel32.dll"].size(), 200u) << "kernel32.dll's list in " << VELLUMAR_XP_IMPORTS;
+        ASSERT_GT(reference.newer["msvcrt.dll"].size(), 400u) << "msvcrt.dll's list in " << VELLUMAR_XP_IMPORTS;
     }
     XpReference reference;
 };
@@ -153,6 +159,9 @@ const ReferenceCase kReferenceCases[] = {
     {{"kernel32.dll", "InitializeConditionVariable"}, false, "Vista's condition variables"},
     {{"kernel32.dll", "GetSystemTimePreciseAsFileTime"}, false, "a Windows 8 function"},
     {{"user32.dll", "SetLayeredWindowAttributes"}, true, "XP's layered windows"},
+    {{"msvcrt.dll", "_vsnprintf"}, true, "the old C runtime's own snprintf"},
+    {{"msvcrt.dll", "vsnprintf"}, false, "C99's vsnprintf, in msvcrt.dll since Vista"},
+    {{"msvcrt.dll", "strcpy_s"}, false, "a bounds-checked function"},
     {{"api-ms-win-core-synch-l1-2-0.dll", "WaitOnAddress"}, false, "a DLL XP does not ship"},
     {{"ucrtbase.dll", "malloc"}, false, "the universal C runtime"},
 };
