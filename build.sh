@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds both trees:
+# Installs what is missing, then configures and builds the three trees:
 #   build/host   native: pure libraries, their tests, benchmarks, tools
 #   build/win32  mingw-w64 i686: vellumar.exe and the Windows tests
-#   build/win64  the same for x86_64, for machines whose kernel cannot run
-#                32-bit Wine (test.sh says which one it runs)
+#   build/win64  the same sources for x86_64, whose end-to-end tests run too
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -20,6 +19,7 @@ packages=(
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+apt_install() { as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"; }
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,7 +29,23 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "build.sh: installing ${missing[*]}"
   dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386
   as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_install "${missing[@]}"
+fi
+
+# Where the kernel runs no 32-bit programs, 32-bit Wine starts through
+# qemu-user (tests/wine/route.sh). Bookworm's own qemu 7.2 crashes in
+# wineboot; 10.0 from bookworm-backports works. Backports keep their low
+# priority, so nothing else is taken from there.
+backports=/etc/apt/sources.list.d/bookworm-backports.sources
+qemu_version=$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null || true)
+if [ -z "$qemu_version" ] || dpkg --compare-versions "$qemu_version" lt 1:10; then
+  echo "build.sh: installing qemu-user from bookworm-backports"
+  if [ ! -f "$backports" ]; then
+    printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports' \
+      'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | as_root tee "$backports" >/dev/null
+  fi
+  as_root apt-get update -q
+  apt_install -t bookworm-backports qemu-user
 fi
 
 # Wine takes its ANSI code page from the glibc locale, which must exist.

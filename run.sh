@@ -9,12 +9,12 @@ cd "$(dirname "$0")"
 trap wine_session_stop EXIT
 if [ -n "${DISPLAY:-}" ]; then
   wine_session_start keep-display || exit 1
-  "$VELLUMAR_WINE" "$VELLUMAR_WINDOWS_TREE/vellumar.exe"
+  tests/wine/wine-run.sh "$VELLUMAR_WINDOWS_TREE/vellumar.exe"
   exit $?
 fi
 
 wine_session_start || exit 1
-"$VELLUMAR_WINE" "$VELLUMAR_WINDOWS_TREE/vellumar.exe" &
+tests/wine/wine-run.sh "$VELLUMAR_WINDOWS_TREE/vellumar.exe" &
 app=$!
 for _ in $(seq 100); do
   xdotool search --name '^Vellumar$' >/dev/null 2>&1 && break

@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Builds everything, then runs the host tests and the Windows tests under Wine.
+# Builds everything, runs the host tests and the fuzzer, then the Windows
+# tests under Wine: on build/win32, the product, and on build/win64.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./build.sh || exit 1
-
-. tests/wine/session.sh
-trap wine_session_stop EXIT
-wine_session_start || exit 1
 
 status=0
 echo "== host tests"
 ctest --test-dir build/host --output-on-failure || status=1
 echo "== fuzzing the XM loader and renderer"
 tests/fuzz/run.sh 60 || status=1
-echo "== Windows tests (Wine, display $DISPLAY, ${VELLUMAR_WINDOWS_TREE##*/})"
-ctest --test-dir "$VELLUMAR_WINDOWS_TREE" --output-on-failure || status=1
+
+# After the host tests: the session sets HOME and LANG for Wine.
+. tests/wine/session.sh
+trap wine_session_stop EXIT
+wine_session_start || exit 1
+summary=()
+for tree in win32 win64; do
+  case $tree in
+    win32) how="32-bit Wine on the $VELLUMAR_WINE_ROUTE route" ;;
+    win64) how="64-bit Wine" ;;
+  esac
+  echo "== Windows tests on build/$tree ($how, display $DISPLAY)"
+  start=$SECONDS
+  result=passed
+  ctest --test-dir "build/$tree" --output-on-failure || { status=1; result=failed; }
+  summary+=("build/$tree: $how, $((SECONDS - start)) s, $result")
+done
+echo "== Windows tests ran on:"
+printf '  %s\n' "${summary[@]}"
 exit $status

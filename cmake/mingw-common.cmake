@@ -1,7 +1,8 @@
 # Shared by the two mingw-w64 toolchains; MINGW_TRIPLET is set by the caller.
 set(CMAKE_SYSTEM_NAME Windows)
 
-# The posix thread model: GoogleTest needs std::mutex; winpthreads links statically.
+# The posix thread model: GoogleTest needs std::mutex; winpthreads links
+# statically into the tests. vellumar.exe links without it (top CMakeLists.txt).
 set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)

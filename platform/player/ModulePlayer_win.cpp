@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Processor.h"
 #include "platform/player/WaveOut_win.h"
 #include "platform/player/XmPlayer.h"
 
@@ -85,6 +86,7 @@ std::unique_ptr<Playback> StartPlayback(const uint8_t* image, int32_t length, bo
 bool PlayModule(const uint8_t* image, int32_t length, bool looping) {
     if (length <= 0) return false;
     StopModule();
+    if (!ProcessorHasSse2()) return false;  // no engine code may run at all
     try {
         Current = StartPlayback(image, length, looping).release();
     } catch (...) {  // no memory: whatever was taken went with the unwinding

@@ -8,8 +8,9 @@
 // Stops whatever plays (as StopModule), then plays the XM image from its
 // first order; at the end of the order list a looping song goes on at its
 // restart position, another one falls silent. False when length <= 0 (and
-// then nothing else happens), or when the device, the module, memory or the
-// thread fail: then nothing is held and nothing is shown.
+// then nothing else happens), when the processor lacks SSE2, which the
+// engine is built for, or when the device, the module, memory or the thread
+// fail: then nothing is held and nothing is shown.
 bool PlayModule(const uint8_t* image, int32_t length, bool looping);
 
 // Stops the mixing thread and waits for it, then resets and closes the

@@ -2,40 +2,63 @@
 #   wine_session_start [keep-display]   exports DISPLAY, WINEPREFIX, LANG, ...
 #   wine_session_stop                   stops exactly what start started
 # With keep-display and a DISPLAY already set, that display is used.
-# VELLUMAR_WINDOWS_TREE names the build the Windows tests run on: build/win32
-# (the product) where the kernel runs 32-bit programs, else build/win64.
+#
+# VELLUMAR_WINDOWS_TREE is build/win32, the product, whatever the kernel.
+# VELLUMAR_WINE_ROUTE says how 32-bit Wine starts (tests/wine/route.sh):
+# native where the kernel runs i386 programs, else qemu. Setting it to qemu
+# beforehand forces the qemu route on a kernel that could do without.
 
 wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+wine_session_route_sh="$wine_session_root/tests/wine/route.sh"
 wine_session_xvfb_pid=
 
-wine_session_free_display() {
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      echo "$n"; return 0
+# Xvfb picks a free display itself and writes its number once it accepts
+# clients, so no two sessions can take the same one.
+wine_session_start_xvfb() {
+  local number_file="$wine_session_root/build/xvfb-display" n=
+  mkdir -p "$wine_session_root/build"
+  : >"$number_file"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+  wine_session_xvfb_pid=$!
+  for _ in $(seq 100); do
+    n=$(head -n1 "$number_file")
+    if [ -n "$n" ]; then
+      export DISPLAY=":$n"; return 0
     fi
+    kill -0 "$wine_session_xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
+  echo "wine session: Xvfb did not start" >&2
+  wine_session_stop
   return 1
 }
 
-wine_session_start_xvfb() {
-  local tries n
-  for tries in 1 2 3 4 5; do
-    n=$(wine_session_free_display) || break
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    wine_session_xvfb_pid=$!
-    for _ in $(seq 50); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=":$n"; return 0
-      fi
-      kill -0 "$wine_session_xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$wine_session_xvfb_pid" 2>/dev/null; wait "$wine_session_xvfb_pid" 2>/dev/null
-    wine_session_xvfb_pid=
+wine_session_choose_route() {
+  if [ "${VELLUMAR_WINE_ROUTE:-}" != qemu ]; then
+    if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+      export VELLUMAR_WINE_ROUTE=native
+    else
+      echo "wine session: this kernel runs no 32-bit programs; they start through qemu-i386"
+      export VELLUMAR_WINE_ROUTE=qemu
+    fi
+  fi
+  if ! "$wine_session_route_sh" /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
+    echo "wine session: 32-bit programs cannot start on the $VELLUMAR_WINE_ROUTE route" >&2
+    return 1
+  fi
+}
+
+wine_session_settings() {
+  local key
+  for key in 'Managed' 'Decorated'; do
+    # No window manager runs: Wine draws captions and frames itself.
+    "$wine_session_route_sh" "$VELLUMAR_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v "$key" /t REG_SZ /d N /f \
+      >/dev/null 2>&1 || return 1
   done
-  echo "wine session: no X display could be started" >&2
-  return 1
+  # Wine draws the title bar's buttons with Marlett glyphs, but this Wine
+  # finds no Marlett of its own: the font falls back to a CJK one, which shows
+  # the close box as the letter "r". The Windows font folder gives it one.
+  cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
 }
 
 wine_session_start() {
@@ -46,12 +69,8 @@ wine_session_start() {
   export WINEARCH=win64
   export VELLUMAR_WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64
   export WINESERVER=/usr/lib/wine/wineserver64
-  if /usr/lib/wine/wineserver32 --version >/dev/null 2>&1; then
-    export VELLUMAR_WINDOWS_TREE="$wine_session_root/build/win32"
-  else
-    export VELLUMAR_WINDOWS_TREE="$wine_session_root/build/win64"
-    echo "wine session: this kernel runs no 32-bit programs; Windows tests use the x86_64 build"
-  fi
+  export VELLUMAR_WINDOWS_TREE="$wine_session_root/build/win32"
+  wine_session_choose_route || { wine_session_stop; return 1; }
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
@@ -60,17 +79,27 @@ wine_session_start() {
   mkdir -p "$VELLUMAR_TEST_HOME"
   export HOME="$VELLUMAR_TEST_HOME"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine session: creating the Wine prefix (about 20 s)"
+    echo "wine session: creating the Wine prefix (about 20 s, longer through qemu)"
   fi
-  "$VELLUMAR_WINE" wineboot -i >/dev/null 2>&1 || true
-  # No window manager runs: Wine draws captions and frames itself.
-  "$VELLUMAR_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  "$VELLUMAR_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-  "$WINESERVER" -w
+  local log="$wine_session_root/build/wineboot.log" status=0
+  "$wine_session_route_sh" "$VELLUMAR_WINE" wineboot -i >"$log" 2>&1 || status=$?
+  if [ "$status" != 0 ]; then
+    echo "wine session: wineboot failed (exit $status) on the $VELLUMAR_WINE_ROUTE route; the prefix" \
+         "$WINEPREFIX cannot be used. Its output ($log) ends:" >&2
+    tail -n 20 "$log" >&2
+    wine_session_stop
+    return 1
+  fi
+  if ! wine_session_settings; then
+    echo "wine session: the Wine prefix $WINEPREFIX does not take its settings" >&2
+    wine_session_stop
+    return 1
+  fi
+  "$wine_session_route_sh" "$WINESERVER" -w
 }
 
 wine_session_stop() {
-  if [ -n "${WINESERVER:-}" ]; then "$WINESERVER" -k >/dev/null 2>&1 || true; fi
+  if [ -n "${WINESERVER:-}" ]; then "$wine_session_route_sh" "$WINESERVER" -k >/dev/null 2>&1 || true; fi
   if [ -n "$wine_session_xvfb_pid" ]; then
     kill "$wine_session_xvfb_pid" 2>/dev/null || true
     wait "$wine_session_xvfb_pid" 2>/dev/null || true

@@ -1,0 +1,53 @@
+// PlayModule on a processor without SSE2, through a seam: this program's
+// ProcessorHasSse2 stands in for the CPUID check.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include "about/AboutSong.h"
+#include "platform/Processor.h"
+#include "platform/player/ModulePlayer_win.h"
+#include "tests/wine/player/ProcessProbe.h"
+#include "tests/wine/support/PcmCapture.h"
+
+namespace {
+int32_t ProcessorQuestions = 0;
+}  // namespace
+
+bool ProcessorHasSse2() {
+    ++ProcessorQuestions;
+    return false;
+}
+
+namespace {
+
+class PlayerWithoutSse2 : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(CapturePath().empty()) << "this test needs its capture HOME";
+        ASSERT_GT(waveOutGetNumDevs(), 0u) << "the capture HOME gives a wave output device";
+        DeleteFileA(CapturePath().c_str());
+    }
+};
+
+TEST_F(PlayerWithoutSse2, PlayModuleRefusesAndTouchesNothing) {
+    for (bool looping : {true, false}) {
+        const int32_t questions = ProcessorQuestions;
+        const std::set<DWORD> threadsBefore = ThreadIds();
+        EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, looping)) << "looping " << looping;
+        EXPECT_GT(ProcessorQuestions, questions) << "PlayModule did not ask about the processor";
+        EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadIds())).size(), 0u)
+            << "a mixing thread was started";
+        StopModule();
+    }
+    Sleep(300);
+    EXPECT_LE(CaptureBytes(), 0) << "sound reached the device";
+}
+
+TEST_F(PlayerWithoutSse2, RepeatedRefusalsLeakNoHandles) {
+    const DWORD handlesBefore = HandleCount();
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, true));
+    EXPECT_EQ(HandleCount(), handlesBefore);
+}
+
+}  // namespace
