@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything, runs the host tests and the fuzzer, then the Windows
-# tests under Wine: on build/win32, the product, and on build/win64.
+# Builds everything, runs the host tests, once more under the sanitizers, and
+# the fuzzer, then the Windows tests under Wine: on build/win32, the product,
+# and on build/win64.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./build.sh || exit 1
@@ -8,6 +9,8 @@ cd "$(dirname "$0")"
 status=0
 echo "== host tests"
 ctest --test-dir build/host --output-on-failure || status=1
+echo "== host tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+tests/native/sanitize.sh || status=1
 echo "== fuzzing the XM loader and renderer"
 tests/fuzz/run.sh 60 || status=1
 
