@@ -13,7 +13,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth xdotool x11-utils imagemagick
   locales fonts-wqy-microhei fonts-wine
   libgtest-dev googletest libbenchmark-dev
-  libopenmpt-dev openmpt123 libxmp-dev libfftw3-dev
+  libopenmpt-dev openmpt123 libxmp-dev xmp time libfftw3-dev
   clang libclang-rt-14-dev
   python3 python3-numpy python3-scipy
 )
