@@ -24,6 +24,17 @@ BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
+// A program whose window stops answering must not stop ours: each request
+// waits at most half a second, so one such window costs a refresh at most a
+// second, while a healthy program, even a busy one, answers in far less.
+constexpr UINT kAnswerMilliseconds = 500;
+
+// Sends the message and waits a bounded time for the answer; false when the
+// window did not answer in time or its thread is hung.
+bool AskWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& answer) {
+    return SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &answer) != 0;
+}
+
 }  // namespace
 
 TextArray EnumerateVisibleWindows() {
@@ -36,8 +47,8 @@ TextArray EnumerateVisibleWindows() {
 Text GetWindowTitle(int32_t handle) {
     HWND hwnd = WindowFromHandle(handle);
     if (!IsWindow(hwnd)) return Text();
-    const LRESULT length = SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    if (length <= 0) return Text();
+    DWORD_PTR length = 0;
+    if (!AskWindow(hwnd, WM_GETTEXTLENGTH, 0, 0, length) || static_cast<LRESULT>(length) <= 0) return Text();
     Text buffer;
     try {
         buffer.resize(static_cast<size_t>(length) + 1);
@@ -45,7 +56,11 @@ Text GetWindowTitle(int32_t handle) {
         return Text();
     }
     buffer[0] = '\0';
-    SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()));
+    DWORD_PTR copied = 0;
+    if (!AskWindow(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()),
+                   copied)) {
+        return Text();
+    }
     buffer.resize(strnlen(buffer.data(), buffer.size()));
     return buffer;
 }

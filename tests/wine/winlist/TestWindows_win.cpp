@@ -39,6 +39,58 @@ void TestWindow::Close() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
+namespace {
+
+const UINT kFreeze = WM_APP;
+
+}  // namespace
+
+WindowOnThread::WindowOnThread(const char* title, WNDPROC proc) : title_(title), proc_(proc) {
+    ready_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    thaw_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+    WaitForSingleObject(ready_, INFINITE);
+}
+
+WindowOnThread::~WindowOnThread() {
+    Thaw();
+    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, INFINITE);
+    for (HANDLE h : {thread_, ready_, thaw_}) CloseHandle(h);
+}
+
+void WindowOnThread::Freeze() {
+    PostThreadMessageA(threadId_, kFreeze, 0, 0);
+    WaitForSingleObject(ready_, INFINITE);
+}
+
+void WindowOnThread::Thaw() {
+    SetEvent(thaw_);
+}
+
+DWORD WINAPI WindowOnThread::Run(void* self) {
+    auto* me = static_cast<WindowOnThread*>(self);
+    {
+        TestWindow window{me->title_.c_str(), WS_POPUP | WS_BORDER, 0, me->proc_};
+        ShowWindow(window.hwnd(), SW_SHOWNA);
+        SetWindowPos(window.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        me->hwnd_ = window.hwnd();
+        SetEvent(me->ready_);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            if (msg.hwnd == nullptr && msg.message == kFreeze) {
+                ResetEvent(me->thaw_);
+                SetEvent(me->ready_);
+                WaitForSingleObject(me->thaw_, INFINITE);
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    return 0;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> windows;
     EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&windows));

@@ -24,6 +24,35 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// A visible window on a thread of its own, which runs its message loop until
+// told to freeze: the thread then waits on an event without handling any
+// message, as a program that has stopped answering does. Shown on top of the
+// other windows without being activated.
+class WindowOnThread {
+public:
+    explicit WindowOnThread(const char* title, WNDPROC proc = DefWindowProcA);
+    ~WindowOnThread();
+    WindowOnThread(const WindowOnThread&) = delete;
+    WindowOnThread& operator=(const WindowOnThread&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    int32_t handle() const { return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd_)); }
+    // Returns once the thread has stopped handling messages.
+    void Freeze();
+    void Thaw();
+
+private:
+    static DWORD WINAPI Run(void* self);
+
+    std::string title_;
+    WNDPROC proc_;
+    HWND hwnd_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HANDLE ready_ = nullptr;  // window made, or thread frozen
+    HANDLE thaw_ = nullptr;
+};
+
 // Every top-level window, in EnumWindows order.
 std::vector<HWND> TopLevelWindows();
 // A snapshot taken right before and right after run, retried until both
