@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/WindowHandle_win.h"
@@ -30,9 +31,22 @@ BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM) {
 constexpr UINT kAnswerMilliseconds = 500;
 
 // Sends the message and waits a bounded time for the answer; false when the
-// window did not answer in time or its thread is hung.
+// window did not answer in time or its thread is hung. The UTF-16 form, as
+// Wine answers an ANSI WM_GETTEXTLENGTH for another process's window with a
+// WM_GETTEXT of its own that waits without bound.
 bool AskWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& answer) {
-    return SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &answer) != 0;
+    return SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &answer) != 0;
+}
+
+// The title in the ANSI code page, as the ANSI WM_GETTEXT converts it.
+Text AnsiText(const std::wstring& wide) {
+    if (wide.empty()) return Text();
+    const int units = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return Text();
+    Text text(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
+    return text;
 }
 
 }  // namespace
@@ -49,20 +63,20 @@ Text GetWindowTitle(int32_t handle) {
     if (!IsWindow(hwnd)) return Text();
     DWORD_PTR length = 0;
     if (!AskWindow(hwnd, WM_GETTEXTLENGTH, 0, 0, length) || static_cast<LRESULT>(length) <= 0) return Text();
-    Text buffer;
+    std::wstring buffer;
     try {
         buffer.resize(static_cast<size_t>(length) + 1);
+        buffer[0] = L'\0';
+        DWORD_PTR copied = 0;
+        if (!AskWindow(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()),
+                       copied)) {
+            return Text();
+        }
+        buffer.resize(wcsnlen(buffer.data(), buffer.size()));
+        return AnsiText(buffer);
     } catch (const std::exception&) {
         return Text();
     }
-    buffer[0] = '\0';
-    DWORD_PTR copied = 0;
-    if (!AskWindow(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()),
-                   copied)) {
-        return Text();
-    }
-    buffer.resize(strnlen(buffer.data(), buffer.size()));
-    return buffer;
 }
 
 void RefreshWindowList(HWND listBox) {

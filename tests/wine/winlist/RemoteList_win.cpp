@@ -38,24 +38,25 @@ MainWindowControls ControlsOf(const VellumarProcess& app) {
 }
 
 bool RefreshAndSnapshot(const MainWindowControls& controls, std::vector<HWND>& snapshot) {
+    static WPARAM marker = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         PumpMessages();
         snapshot = TopLevelWindows();
         // A refresh starts by clearing the list, which drops the selection.
         SendMessageA(controls.list, LB_SETCURSEL, 0, 0);
         PostMessageA(controls.refresh, BM_CLICK, 0, 0);
-        if (!WaitAnswering([&] { return SendMessageA(controls.list, LB_GETCURSEL, 0, 0) == LB_ERR; })) return false;
-        // The refill is one handler; once two reads apart agree it is over.
-        std::vector<ListEntry> previous;
-        const bool settled = WaitAnswering([&] {
-            Sleep(200);
-            PumpMessages();
-            std::vector<ListEntry> now = RemoteListEntries(controls.list);
-            const bool same = !now.empty() && now == previous;
-            previous = std::move(now);
-            return same;
-        });
-        if (settled && TopLevelWindows() == snapshot) return true;
+        // The click's handler runs the whole refresh, and the message loop
+        // takes the next posted message only after it: a new horizontal
+        // extent (which changes nothing without a horizontal scroll bar)
+        // posted behind the click shows that the refresh is over, however
+        // long it waited on other windows.
+        const WPARAM mark = ++marker;
+        PostMessageA(controls.list, LB_SETHORIZONTALEXTENT, mark, 0);
+        const bool over = WaitAnswering(
+            [&] { return static_cast<WPARAM>(SendMessageA(controls.list, LB_GETHORIZONTALEXTENT, 0, 0)) == mark; },
+            30000);
+        if (!over) return false;
+        if (TopLevelWindows() == snapshot) return true;
     }
     return false;
 }

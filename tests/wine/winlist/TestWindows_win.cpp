@@ -71,9 +71,7 @@ void WindowOnThread::Thaw() {
 DWORD WINAPI WindowOnThread::Run(void* self) {
     auto* me = static_cast<WindowOnThread*>(self);
     {
-        TestWindow window{me->title_.c_str(), WS_POPUP | WS_BORDER, 0, me->proc_};
-        ShowWindow(window.hwnd(), SW_SHOWNA);
-        SetWindowPos(window.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        TestWindow window{me->title_.c_str(), WS_POPUP | WS_BORDER | WS_VISIBLE, 0, me->proc_};
         me->hwnd_ = window.hwnd();
         SetEvent(me->ready_);
         MSG msg;
@@ -89,6 +87,11 @@ DWORD WINAPI WindowOnThread::Run(void* self) {
         }
     }
     return 0;
+}
+
+LRESULT CALLBACK SlowTitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETTEXTLENGTH || msg == WM_GETTEXT) Sleep(kSlowAnswerMs);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 std::vector<HWND> TopLevelWindows() {

@@ -53,6 +53,11 @@ private:
     HANDLE thaw_ = nullptr;
 };
 
+// A window procedure that takes this long to answer each title request:
+// slow, as a busy program is, yet well within the bound Vellumar waits.
+constexpr DWORD kSlowAnswerMs = 150;
+LRESULT CALLBACK SlowTitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // Every top-level window, in EnumWindows order.
 std::vector<HWND> TopLevelWindows();
 // A snapshot taken right before and right after run, retried until both

@@ -118,35 +118,18 @@ TEST(WindowTitle, NothingCopiedIsEmpty) {
     EXPECT_EQ(GetWindowTitle(window.handle()), "") << "the buffer's first byte must be 0 before the request";
 }
 
-// Windows of another thread that answer late or not at all. A slow one
-// takes a little more than a frame of a busy program to answer each message.
-const DWORD kSlowAnswerMs = 150;
-LRESULT CALLBACK SlowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_GETTEXTLENGTH || msg == WM_GETTEXT) Sleep(kSlowAnswerMs);
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-// Answers the length, then sits on the text request until TextReleased is
-// set; it copies nothing then, as the asker's buffer is long gone.
-HANDLE TextReleased = nullptr;
-LRESULT CALLBACK StallingTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg != WM_GETTEXT) return DefWindowProcA(hwnd, msg, wParam, lParam);
-    WaitForSingleObject(TextReleased, INFINITE);
-    return 0;
-}
-
 double SecondsSince(DWORD startTicks) { return (GetTickCount() - startTicks) / 1000.0; }
 
+// Windows of another thread of this process. One that answers the length
+// and then never the text is asked from another process only (in the
+// end-to-end test): here its late answer would land in a freed buffer.
 TEST(WindowTitle, AnswerlessWindowsAreUntitledWithinASecondAndSlowOnesAnswer) {
-    TextReleased = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    WindowOnThread prompt{"立即回答"}, slow{"回答很慢", SlowProc}, frozen{"不再回答"};
-    WindowOnThread stalling{"卡在文本上", StallingTextProc};
+    WindowOnThread prompt{"立即回答"}, slow{"回答很慢", SlowTitleProc}, frozen{"不再回答"};
     frozen.Freeze();
     const struct { int32_t handle; const char* expect; const char* what; } cases[] = {
         {prompt.handle(), "立即回答", "another thread's window"},
         {slow.handle(), "回答很慢", "a window answering each message within the bound"},
         {frozen.handle(), "", "a thread waiting without handling messages"},
-        {stalling.handle(), "", "a window that answers the length and never the text"},
         {frozen.handle(), "", "the same window asked again"},
     };
     for (const auto& c : cases) {
@@ -156,10 +139,8 @@ TEST(WindowTitle, AnswerlessWindowsAreUntitledWithinASecondAndSlowOnesAnswer) {
         EXPECT_LT(SecondsSince(start), 2.0) << c.what;
         std::printf("%s: %.2f s\n", c.what, SecondsSince(start));
     }
-    SetEvent(TextReleased);
     frozen.Thaw();
     EXPECT_EQ(GetWindowTitle(frozen.handle()), "不再回答") << "answers again once its thread runs";
-    CloseHandle(TextReleased);
 }
 
 TEST_F(WindowListOnDesktop, RefreshListsTheRuleAppliedToTheDesktop) {
