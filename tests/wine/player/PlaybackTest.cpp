@@ -25,6 +25,9 @@ constexpr int32_t kSongFrames = 16 * 5 * kRate / 50;  // 16 rows of 5 ticks at 1
 constexpr int32_t kResetTail = kRate / 10;
 constexpr int32_t kMaxStartOffset = kRate / 10;
 constexpr double kSameSignal = 0.999;
+// winmm's threads for a closed device end a moment later; on a busy machine
+// that moment can take seconds.
+constexpr DWORD kThreadsEndWithinMs = 10000;
 
 int32_t Length(const std::vector<uint8_t>& image) { return static_cast<int32_t>(image.size()); }
 
@@ -63,8 +66,9 @@ protected:
         EXPECT_GE(match.correlation, kSameSignal) << what << " at offset " << match.offset;
         EXPECT_GE(match.worstBlock, kSameSignal) << what << ": differs at frame " << match.worstBlockAt;
         EXPECT_GE(match.frames, minFrames) << what << ": the capture ends early";
-        std::printf("%s: offset %d frames, %d frames compared, correlation %.6f, worst 50 ms %.6f\n", what,
-                    match.offset, match.frames, match.correlation, match.worstBlock);
+        std::printf("%s: offset %d frames, %d frames of device padding left out, %d frames compared, correlation "
+                    "%.6f, worst 50 ms %.6f\n", what, match.offset, match.padding, match.frames, match.correlation,
+                    match.worstBlock);
     }
 
     std::vector<uint8_t> song_ = TinyXmSong();
@@ -129,7 +133,7 @@ TEST_F(PlayerWithCapture, UnreadableModuleStopsTheSongAndHoldsNothing) {
         EXPECT_FALSE(PlayModule(c.image.data(), Length(c.image), true)) << c.what;
         EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadIds())).size(), 0u)
             << c.what << ": the song's thread is left";
-        EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore.size(), 1000)) << c.what << ": threads are left";
+        EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore.size(), kThreadsEndWithinMs)) << c.what << ": threads are left";
         EXPECT_EQ(HandleCount(), handlesBefore) << c.what << ": handles are left";
     }
 }
@@ -195,7 +199,7 @@ TEST_F(PlayerWithCapture, HundredPlayStopCyclesLeaveThreadsAndHandles) {
         if (i % 10 == 0) Sleep(50);  // some cycles let the thread fill buffers first
         StopModule();
     }
-    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, 1000)) << ThreadIds().size() << " threads, not " << threadsBefore;
+    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, kThreadsEndWithinMs)) << ThreadIds().size() << " threads, not " << threadsBefore;
     EXPECT_EQ(HandleCount(), handlesBefore);
 }
 

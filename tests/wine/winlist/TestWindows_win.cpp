@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -41,7 +42,8 @@ void TestWindow::Close() {
 
 namespace {
 
-const UINT kFreeze = WM_APP;
+// Requests to a WindowOnThread's thread, posted as thread messages.
+const UINT kFreeze = WM_APP, kAdd = WM_APP + 1, kRemove = WM_APP + 2;
 
 }  // namespace
 
@@ -59,32 +61,56 @@ WindowOnThread::~WindowOnThread() {
     for (HANDLE h : {thread_, ready_, thaw_}) CloseHandle(h);
 }
 
-void WindowOnThread::Freeze() {
-    PostThreadMessageA(threadId_, kFreeze, 0, 0);
+void WindowOnThread::OnThread(UINT request, WPARAM wParam, LPARAM lParam) {
+    PostThreadMessageA(threadId_, request, wParam, lParam);
     WaitForSingleObject(ready_, INFINITE);
+}
+
+void WindowOnThread::Freeze() {
+    OnThread(kFreeze, 0, 0);
 }
 
 void WindowOnThread::Thaw() {
     SetEvent(thaw_);
 }
 
+HWND WindowOnThread::Add(const char* title) {
+    OnThread(kAdd, 0, reinterpret_cast<LPARAM>(title));
+    return added_;
+}
+
+void WindowOnThread::Remove(HWND hwnd) {
+    OnThread(kRemove, reinterpret_cast<WPARAM>(hwnd), 0);
+}
+
 DWORD WINAPI WindowOnThread::Run(void* self) {
     auto* me = static_cast<WindowOnThread*>(self);
-    {
-        TestWindow window{me->title_.c_str(), WS_POPUP | WS_BORDER | WS_VISIBLE, 0, me->proc_};
-        me->hwnd_ = window.hwnd();
-        SetEvent(me->ready_);
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            if (msg.hwnd == nullptr && msg.message == kFreeze) {
-                ResetEvent(me->thaw_);
-                SetEvent(me->ready_);
-                WaitForSingleObject(me->thaw_, INFINITE);
-                continue;
-            }
+    std::map<HWND, std::unique_ptr<TestWindow>> windows;
+    const auto add = [&](const char* title) {
+        auto window = std::make_unique<TestWindow>(title, WS_POPUP | WS_BORDER, 0, me->proc_);
+        ShowWindow(window->hwnd(), SW_SHOWNA);
+        HWND hwnd = window->hwnd();
+        windows[hwnd] = std::move(window);
+        return hwnd;
+    };
+    me->hwnd_ = add(me->title_.c_str());
+    SetEvent(me->ready_);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.hwnd != nullptr) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
+            continue;
         }
+        if (msg.message == kFreeze) {
+            ResetEvent(me->thaw_);
+            SetEvent(me->ready_);
+            WaitForSingleObject(me->thaw_, INFINITE);
+            continue;
+        }
+        if (msg.message == kAdd) me->added_ = add(reinterpret_cast<const char*>(msg.lParam));
+        if (msg.message == kRemove) windows.erase(reinterpret_cast<HWND>(msg.wParam));
+        SetEvent(me->ready_);
     }
     return 0;
 }
