@@ -28,8 +28,6 @@ double Correlation(const Pcm& capture, const Pcm& reference, int32_t offset, int
     return scale > 0 ? cross / scale : 0;
 }
 
-// Wine writes device periods of 10 ms; padding comes in whole periods.
-constexpr int32_t kDevicePeriod = kRate / 100;
 // Frames that must agree after a run of padding to be sure of it.
 constexpr int32_t kResumeCheck = 240;
 
@@ -48,9 +46,6 @@ int32_t PaddingAt(const Pcm& capture, int32_t at, const Pcm& reference, int32_t 
     if (!Silent(capture, at) || Silent(reference, from)) return 0;
     int32_t zeros = 0;
     while (at + zeros < Frames(capture) && Silent(capture, at + zeros)) ++zeros;
-    // The run may have begun in a quiet part of the song, so the skip need
-    // not be whole periods from here; the run itself must hold one.
-    if (zeros < kDevicePeriod) return 0;
     for (int32_t skip = 1; skip <= zeros; ++skip) {
         if (SameFrames(capture, at + skip, reference, from, kResumeCheck)) return skip;
     }

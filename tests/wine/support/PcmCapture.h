@@ -37,11 +37,11 @@ struct PcmMatch {
 // Slides the reference's first half second along the first maxOffset
 // frames of the capture, then scores the best offset over the whole overlap.
 // Silence the device wrote of its own is left out first: when the player's
-// next buffer is late, Wine's ALSA driver writes whole 10 ms periods of
+// next buffer is late, Wine's ALSA driver fills up to a 10 ms period with
 // zeros, and as nothing paces the file device, a feed only tens of
-// milliseconds late on a busy machine is enough. After a run of zeros where
-// the reference has sound, the capture goes on exactly where the reference
-// does; those zeros are not the player's PCM.
+// milliseconds late on a busy machine is enough. After such a run of zeros
+// where the reference has sound, the capture goes on exactly where the
+// reference does; those zeros are not the player's PCM.
 PcmMatch FindReference(const Pcm& capture, const Pcm& reference, int32_t maxOffset);
 
 // The square root of the mean square of frames [from, to), both channels.
