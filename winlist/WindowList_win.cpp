@@ -25,17 +25,21 @@ BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
-// A program whose window stops answering must not stop ours: each request
-// waits at most half a second, so one such window costs a refresh at most a
-// second, while a healthy program, even a busy one, answers in far less.
-constexpr UINT kAnswerMilliseconds = 500;
+// A program whose window stops answering must not stop ours: the two
+// requests for a title share one second, so each such window costs a refresh
+// at most a second, while a healthy program answers in far less even on a
+// busy machine.
+constexpr DWORD kAnswerMilliseconds = 1000;
 
-// Sends the message and waits a bounded time for the answer; false when the
-// window did not answer in time or its thread is hung. The UTF-16 form, as
-// Wine answers an ANSI WM_GETTEXTLENGTH for another process's window with a
-// WM_GETTEXT of its own that waits without bound.
-bool AskWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& answer) {
-    return SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMilliseconds, &answer) != 0;
+// Sends the message and waits for the answer until the deadline (a
+// GetTickCount value); false when the window did not answer in time or its
+// thread is hung. The UTF-16 form, as Wine answers an ANSI WM_GETTEXTLENGTH
+// for another process's window with a WM_GETTEXT of its own that waits
+// without bound.
+bool AskWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD deadline, DWORD_PTR& answer) {
+    const DWORD left = deadline - GetTickCount();
+    if (static_cast<LONG>(left) <= 0) return false;
+    return SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, left, &answer) != 0;
 }
 
 // The title in the ANSI code page, as the ANSI WM_GETTEXT converts it.
@@ -61,15 +65,18 @@ TextArray EnumerateVisibleWindows() {
 Text GetWindowTitle(int32_t handle) {
     HWND hwnd = WindowFromHandle(handle);
     if (!IsWindow(hwnd)) return Text();
+    const DWORD deadline = GetTickCount() + kAnswerMilliseconds;
     DWORD_PTR length = 0;
-    if (!AskWindow(hwnd, WM_GETTEXTLENGTH, 0, 0, length) || static_cast<LRESULT>(length) <= 0) return Text();
+    if (!AskWindow(hwnd, WM_GETTEXTLENGTH, 0, 0, deadline, length) || static_cast<LRESULT>(length) <= 0) {
+        return Text();
+    }
     std::wstring buffer;
     try {
         buffer.resize(static_cast<size_t>(length) + 1);
         buffer[0] = L'\0';
         DWORD_PTR copied = 0;
         if (!AskWindow(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()),
-                       copied)) {
+                       deadline, copied)) {
             return Text();
         }
         buffer.resize(wcsnlen(buffer.data(), buffer.size()));

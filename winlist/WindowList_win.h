@@ -14,7 +14,7 @@
 TextArray EnumerateVisibleWindows();
 // The window's title in the ANSI code page; empty when the handle is no
 // window, the window has no title, no buffer could be had, or the window
-// did not answer within the bound (half a second a request).
+// did not answer within the bound (one second for both requests).
 Text GetWindowTitle(int32_t handle);
 // Refills the list: one entry per visible titled window, the newest insert
 // on top, each carrying its handle as item value; no entry selected after.

@@ -52,6 +52,19 @@ std::vector<ListEntry> OurEntries(const std::vector<HWND>& windows) {
     return entries;
 }
 
+// Where two listings part, for the failure message.
+std::string FirstDifference(const std::vector<ListEntry>& got, const std::vector<ListEntry>& expected) {
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+    const auto describe = [](const std::vector<ListEntry>& list, size_t i) {
+        return i < list.size() ? "window " + std::to_string(list[i].value) + " (" +
+                                     std::to_string(list[i].text.size()) + " bytes of title)"
+                               : std::string("the end");
+    };
+    return "entry " + std::to_string(at) + " of " + std::to_string(got.size()) + ": " + describe(got, at) +
+           ", expected " + describe(expected, at) + " of " + std::to_string(expected.size());
+}
+
 bool HoldsInOrder(const std::vector<ListEntry>& list, const std::vector<ListEntry>& run) {
     return std::search(list.begin(), list.end(), run.begin(), run.end()) != list.end();
 }
@@ -128,7 +141,8 @@ protected:
         ASSERT_TRUE(RefreshAndSnapshot(controls, snapshot));
         refreshes.ms.push_back(NowMs() - start);
         const std::vector<ListEntry> entries = RemoteListEntries(controls.list);
-        EXPECT_EQ(entries, ExpectedListing(snapshot));
+        const std::vector<ListEntry> expected = ExpectedListing(snapshot);
+        EXPECT_TRUE(entries == expected) << FirstDifference(entries, expected);
         EXPECT_TRUE(HoldsInOrder(entries, OurEntries(ours))) << "our " << kWindows << " windows, in order";
     }
 

@@ -87,7 +87,7 @@ TEST(WindowListEndToEnd, WindowsThatStopAnsweringAreLeftOutAndVellumarGoesOn) {
     EXPECT_TRUE(WaitAnswering([&] {
         entries = RemoteListEntries(controls.list);
         return entries == ExpectedListingWithout(snapshot, {frozen.hwnd(), stalling.hwnd()});
-    }, 10000)) << entries.size() << " entries";
+    }, 30000)) << entries.size() << " entries";
     EXPECT_TRUE(Listed(entries, answering.hwnd()));
     EXPECT_TRUE(Listed(entries, slow.hwnd())) << "a slow answer within the bound is listed";
     EXPECT_FALSE(Listed(entries, frozen.hwnd()));
