@@ -1,6 +1,6 @@
 #include "winlist/WindowList_win.h"
 
-#include <cstring>
+#include <cwchar>
 #include <new>
 #include <string>
 #include <vector>
