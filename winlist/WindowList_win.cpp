@@ -1,7 +1,8 @@
 #include "winlist/WindowList_win.h"
 
-#include <cstring>
+#include <cwchar>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/WindowHandle_win.h"
@@ -24,6 +25,34 @@ BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
+// A program whose window stops answering must not stop ours: the two
+// requests for a title share one second, so each such window costs a refresh
+// at most a second, while a healthy program answers in far less even on a
+// busy machine.
+constexpr DWORD kAnswerMilliseconds = 1000;
+
+// Sends the message and waits for the answer until the deadline (a
+// GetTickCount value); false when the window did not answer in time or its
+// thread is hung. The UTF-16 form, as Wine answers an ANSI WM_GETTEXTLENGTH
+// for another process's window with a WM_GETTEXT of its own that waits
+// without bound.
+bool AskWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD deadline, DWORD_PTR& answer) {
+    const DWORD left = deadline - GetTickCount();
+    if (static_cast<LONG>(left) <= 0) return false;
+    return SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, left, &answer) != 0;
+}
+
+// The title in the ANSI code page, as the ANSI WM_GETTEXT converts it.
+Text AnsiText(const std::wstring& wide) {
+    if (wide.empty()) return Text();
+    const int units = static_cast<int>(wide.size());
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return Text();
+    Text text(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
+    return text;
+}
+
 }  // namespace
 
 TextArray EnumerateVisibleWindows() {
@@ -36,18 +65,25 @@ TextArray EnumerateVisibleWindows() {
 Text GetWindowTitle(int32_t handle) {
     HWND hwnd = WindowFromHandle(handle);
     if (!IsWindow(hwnd)) return Text();
-    const LRESULT length = SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0);
-    if (length <= 0) return Text();
-    Text buffer;
+    const DWORD deadline = GetTickCount() + kAnswerMilliseconds;
+    DWORD_PTR length = 0;
+    if (!AskWindow(hwnd, WM_GETTEXTLENGTH, 0, 0, deadline, length) || static_cast<LRESULT>(length) <= 0) {
+        return Text();
+    }
+    std::wstring buffer;
     try {
         buffer.resize(static_cast<size_t>(length) + 1);
+        buffer[0] = L'\0';
+        DWORD_PTR copied = 0;
+        if (!AskWindow(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()),
+                       deadline, copied)) {
+            return Text();
+        }
+        buffer.resize(wcsnlen(buffer.data(), buffer.size()));
+        return AnsiText(buffer);
     } catch (const std::exception&) {
         return Text();
     }
-    buffer[0] = '\0';
-    SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()));
-    buffer.resize(strnlen(buffer.data(), buffer.size()));
-    return buffer;
 }
 
 void RefreshWindowList(HWND listBox) {

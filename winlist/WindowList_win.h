@@ -13,7 +13,8 @@
 // EnumWindows order (topmost first). Not re-entrant.
 TextArray EnumerateVisibleWindows();
 // The window's title in the ANSI code page; empty when the handle is no
-// window, the window has no title, or no buffer could be had.
+// window, the window has no title, no buffer could be had, or the window
+// did not answer within the bound (one second for both requests).
 Text GetWindowTitle(int32_t handle);
 // Refills the list: one entry per visible titled window, the newest insert
 // on top, each carrying its handle as item value; no entry selected after.

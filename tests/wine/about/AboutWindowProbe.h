@@ -18,6 +18,10 @@ double NowMs();
 struct SeenCaption {
     double at;  // ms after the window was first seen
     std::string caption;
+    // The caption changed after this (ms after the window was first seen):
+    // when the read before, which still saw the old one, began. A sampler
+    // held up by a busy machine sees a change late, not the label show it late.
+    double notBefore = 0;
 };
 
 struct CaptionLog {
@@ -56,6 +60,7 @@ private:
     double openedAt_ = 0;
     double shownAfter_ = 0;
     SeenCaption atOpening_;
+    double openingReadAt_ = 0;  // when the read at the opening began
 };
 
 // What another process can count of vellumar.exe.

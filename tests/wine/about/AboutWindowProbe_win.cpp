@@ -106,6 +106,7 @@ bool AboutWindowProbe::Open() {
         Sleep(1);
     }
     // Read before anything else: the first tick is only 100 ms away.
+    openingReadAt_ = NowMs();
     atOpening_ = {0, TextOf(label_)};
     atOpening_.at = NowMs() - openedAt_;
     if (!WaitUntil([this] { return IsWindowVisible(window_) != FALSE; })) return false;
@@ -124,13 +125,15 @@ bool AboutWindowProbe::Close() {
 CaptionLog AboutWindowProbe::Record(size_t stop, double untilMs) const {
     CaptionLog log;
     log.changes.push_back(atOpening_);
-    double previous = NowMs();
+    double previous = NowMs(), previousRead = openingReadAt_;
     while (log.changes.size() < stop) {
+        const double read = NowMs();
         std::string caption = TextOf(label_);
         const double now = NowMs();
         if (caption != log.changes.back().caption) {
-            log.changes.push_back({now - openedAt_, caption});
+            log.changes.push_back({now - openedAt_, caption, previousRead - openedAt_});
         }
+        previousRead = read;
         if (now - previous > log.longestGap) log.longestGap = now - previous;
         previous = now;
         if (now - openedAt_ > untilMs || !IsWindow(label_)) break;

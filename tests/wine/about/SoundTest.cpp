@@ -39,8 +39,9 @@ protected:
         const Pcm reference = RenderReference(AboutSongImage(), Frames(capture), true);
         ASSERT_FALSE(reference.empty()) << "the engine cannot load AboutSong";
         const PcmMatch match = FindReference(capture, reference, kMaxStartOffset);
-        std::printf("%s: %d frames captured, song starts at frame %d, %d frames compared, correlation %.6f\n", what,
-                    Frames(capture), match.offset, match.frames, match.correlation);
+        std::printf("%s: %d frames captured, song starts at frame %d, %d frames of device padding left out, %d "
+                    "frames compared, correlation %.6f\n", what, Frames(capture), match.offset, match.padding,
+                    match.frames, match.correlation);
         EXPECT_GE(match.offset, 0) << what << ": the song's start is not in the first 250 ms";
         EXPECT_GE(match.correlation, kSameSignal) << what << " at offset " << match.offset;
         EXPECT_GE(match.frames, minFrames) << what << ": too little to compare";

@@ -37,9 +37,11 @@ std::vector<Shown> OneRoundAndThen(size_t again) {
 // falls due on the timer's own schedule. The first step is timed from the
 // window's creation, which is before the created handler starts the song
 // and then the timer.
-bool OnTime(size_t step, double seen, double expected, double lateBefore) {
+// The step is known to lie in [earliest, latest]: the sampler's own delays
+// widen that span, and the step is on time when some time in it is.
+bool OnTime(size_t step, double earliest, double latest, double expected, double lateBefore) {
     const double late = step == 0 ? 250 : 120 + expected / 20;
-    return seen >= expected - 40 - lateBefore && seen <= expected + late;
+    return latest >= expected - 40 - lateBefore && earliest <= expected + late;
 }
 
 // Compares the label's changes with the expected captions: first the empty
@@ -56,14 +58,16 @@ void ExpectTyping(const CaptionLog& log, const std::vector<Shown>& expected, con
         const SeenCaption& seen = log.changes[i + 1];
         ASSERT_EQ(seen.caption, expected[i].caption) << what << ": step " << i + 1 << " at " << seen.at << " ms";
         const double step = seen.at - (i ? log.changes[i].at : 0);
+        const double earliest = seen.notBefore - (i ? log.changes[i].at : 0);
+        const double latest = seen.at - (i ? log.changes[i].notBefore : 0);
         const double expectedStep = double(expected[i].at - (i ? expected[i - 1].at : 0));
-        if (!OnTime(i, step, expectedStep, lateBefore)) {
+        if (!OnTime(i, earliest, latest, expectedStep, lateBefore)) {
             ++offTime;
             ADD_FAILURE() << what << ": step " << i + 1 << " came " << step << " ms after the one before, expected "
                           << expectedStep;
         }
         slowest = std::max(slowest, step - expectedStep);
-        lateBefore = std::max(0.0, step - expectedStep);
+        lateBefore = std::max(0.0, latest - expectedStep);
     }
     const double total = log.changes.back().at, expectedTotal = double(expected.back().at);
     std::printf("%s: label read %.1f ms after the opening; %zu captions in order; last at %.0f ms "

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "about/AboutSong.h"
 #include "platform/player/ModulePlayer_win.h"
+#include "platform/player/WaveOut_win.h"
 #include "tests/wine/player/OffThreadAllocations.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/player/ProcessProbe.h"
@@ -25,6 +27,9 @@ constexpr int32_t kSongFrames = 16 * 5 * kRate / 50;  // 16 rows of 5 ticks at 1
 constexpr int32_t kResetTail = kRate / 10;
 constexpr int32_t kMaxStartOffset = kRate / 10;
 constexpr double kSameSignal = 0.999;
+// winmm's threads for a closed device end a moment later; on a busy machine
+// that moment can take seconds.
+constexpr DWORD kThreadsEndWithinMs = 10000;
 
 int32_t Length(const std::vector<uint8_t>& image) { return static_cast<int32_t>(image.size()); }
 
@@ -63,8 +68,9 @@ protected:
         EXPECT_GE(match.correlation, kSameSignal) << what << " at offset " << match.offset;
         EXPECT_GE(match.worstBlock, kSameSignal) << what << ": differs at frame " << match.worstBlockAt;
         EXPECT_GE(match.frames, minFrames) << what << ": the capture ends early";
-        std::printf("%s: offset %d frames, %d frames compared, correlation %.6f, worst 50 ms %.6f\n", what,
-                    match.offset, match.frames, match.correlation, match.worstBlock);
+        std::printf("%s: offset %d frames, %d frames of device padding left out, %d frames compared, correlation "
+                    "%.6f, worst 50 ms %.6f\n", what, match.offset, match.padding, match.frames, match.correlation,
+                    match.worstBlock);
     }
 
     std::vector<uint8_t> song_ = TinyXmSong();
@@ -129,7 +135,7 @@ TEST_F(PlayerWithCapture, UnreadableModuleStopsTheSongAndHoldsNothing) {
         EXPECT_FALSE(PlayModule(c.image.data(), Length(c.image), true)) << c.what;
         EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadIds())).size(), 0u)
             << c.what << ": the song's thread is left";
-        EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore.size(), 1000)) << c.what << ": threads are left";
+        EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore.size(), kThreadsEndWithinMs)) << c.what << ": threads are left";
         EXPECT_EQ(HandleCount(), handlesBefore) << c.what << ": handles are left";
     }
 }
@@ -164,27 +170,64 @@ TEST_F(PlayerWithCapture, MixingThreadAllocatesNothing) {
     EXPECT_EQ(OffThreadAllocations() - before, 0);
 }
 
+DWORD WINAPI WaitForWake(void* wake) {
+    WaitForSingleObject(wake, INFINITE);
+    return 0;
+}
+
+double ElapsedMs(const std::function<void()>& run) {
+    LARGE_INTEGER before, after;
+    QueryPerformanceCounter(&before);
+    run();
+    QueryPerformanceCounter(&after);
+    return Milliseconds(before, after);
+}
+
+// What a stop costs without the player: a waiting thread woken and joined,
+// and a device with its buffers queued reset and closed.
+double ReferenceStopMs() {
+    WaveOut out;
+    if (!out.Open()) return -1;
+    for (int32_t i = 0; i < WaveOut::kBufferCount; ++i) {
+        int16_t* buffer = out.NextFree();
+        if (!buffer) break;
+        std::fill(buffer, buffer + 2 * WaveOut::kBufferFrames, int16_t{0});
+        out.WriteNext();
+    }
+    HANDLE wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, WaitForWake, wake, 0, nullptr);
+    const double ms = ElapsedMs([&] {
+        SetEvent(wake);
+        WaitForSingleObject(thread, INFINITE);
+        out.Close();
+    });
+    CloseHandle(thread);
+    CloseHandle(wake);
+    return ms;
+}
+
+// Each stop is timed beside a reference stop, so that a busy machine slows
+// both alike; a stop that waited for the song or its buffers would stand out.
 TEST_F(PlayerWithCapture, StopReturnsWithinAFewMilliseconds) {
-    double slowest = 0, total = 0;
+    double slowest = 0, total = 0, slowestReference = 0;
     constexpr int kStops = 10;
     for (int i = 0; i < kStops; ++i) {
         ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
         Sleep(150 + 20 * i);
-        LARGE_INTEGER before, after;
-        QueryPerformanceCounter(&before);
-        StopModule();
-        QueryPerformanceCounter(&after);
-        double ms = Milliseconds(before, after);
+        const double ms = ElapsedMs(StopModule);
         slowest = std::max(slowest, ms);
         total += ms;
+        const double reference = ReferenceStopMs();
+        ASSERT_GE(reference, 0) << "the device did not open";
+        slowestReference = std::max(slowestReference, reference);
     }
-    std::printf("StopModule: mean %.2f ms, slowest %.2f ms over %d stops\n", total / kStops, slowest, kStops);
-    EXPECT_LT(slowest, 100.0);
-    LARGE_INTEGER before, after;
-    QueryPerformanceCounter(&before);
-    StopModule();
-    QueryPerformanceCounter(&after);
-    EXPECT_LT(Milliseconds(before, after), 1.0) << "nothing plays: nothing to wait for";
+    std::printf("StopModule: mean %.2f ms, slowest %.2f ms over %d stops; bare device and thread: slowest %.2f ms\n",
+                total / kStops, slowest, kStops, slowestReference);
+    EXPECT_LT(slowest, slowestReference + 100.0);
+    // The quickest of a few: only being descheduled makes one slower.
+    double quickestIdle = 1e9;
+    for (int i = 0; i < 5; ++i) quickestIdle = std::min(quickestIdle, ElapsedMs(StopModule));
+    EXPECT_LT(quickestIdle, 1.0) << "nothing plays: nothing to wait for";
 }
 
 TEST_F(PlayerWithCapture, HundredPlayStopCyclesLeaveThreadsAndHandles) {
@@ -195,7 +238,7 @@ TEST_F(PlayerWithCapture, HundredPlayStopCyclesLeaveThreadsAndHandles) {
         if (i % 10 == 0) Sleep(50);  // some cycles let the thread fill buffers first
         StopModule();
     }
-    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, 1000)) << ThreadIds().size() << " threads, not " << threadsBefore;
+    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, kThreadsEndWithinMs)) << ThreadIds().size() << " threads, not " << threadsBefore;
     EXPECT_EQ(HandleCount(), handlesBefore);
 }
 

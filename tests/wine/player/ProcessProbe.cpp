@@ -2,6 +2,10 @@
 
 #include <tlhelp32.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 std::set<DWORD> ThreadIds() {
     std::set<DWORD> ids;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -107,4 +111,75 @@ double ThreadCpuSeconds(DWORD threadId) {
     BOOL ok = GetThreadTimes(thread, &created, &exited, &kernel, &user);
     CloseHandle(thread);
     return ok ? Seconds(kernel) + Seconds(user) : -1;
+}
+
+namespace {
+
+std::string UnixPath(int32_t pid, const char* entry) {
+    return "Z:\\proc\\" + std::to_string(pid) + "\\" + entry;
+}
+
+// The whole of a small file; empty when it cannot be read.
+std::string ReadWhole(const std::string& path) {
+    std::string content;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return content;
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) content.append(block, got);
+    std::fclose(file);
+    return content;
+}
+
+// The number after "Name:" at the start of a line of /proc/PID/status; -1
+// when absent.
+int64_t StatusField(const std::string& status, const char* name) {
+    const std::string label = std::string(name) + ":";
+    for (size_t at = 0; at < status.size(); at = status.find('\n', at) + 1) {
+        if (status.compare(at, label.size(), label) == 0) return std::strtoll(status.c_str() + at + label.size(), nullptr, 10);
+        if (status.find('\n', at) == std::string::npos) break;
+    }
+    return -1;
+}
+
+// Names in a folder other than "." and ".."; -1 when it cannot be listed.
+int32_t EntriesIn(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    int32_t count = 0;
+    do {
+        if (std::strcmp(found.cFileName, ".") != 0 && std::strcmp(found.cFileName, "..") != 0) ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+}  // namespace
+
+int32_t UnixProcessWithArgument(const std::string& argument) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA("Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    std::string wanted(1, '\0');
+    wanted.append(argument).push_back('\0');
+    int32_t match = 0;
+    do {
+        const int32_t pid = std::atoi(found.cFileName);
+        if (pid <= 0) continue;
+        // Arguments, each ended by a NUL.
+        std::string arguments(1, '\0');
+        arguments += ReadWhole(UnixPath(pid, "cmdline"));
+        if (arguments.find(wanted) != std::string::npos) match = pid;
+    } while (!match && FindNextFileA(search, &found));
+    FindClose(search);
+    return match;
+}
+
+UnixProcessFigures FiguresOfUnixProcess(int32_t pid) {
+    const std::string status = ReadWhole(UnixPath(pid, "status"));
+    UnixProcessFigures figures;
+    figures.residentKiB = StatusField(status, "VmRSS");
+    figures.threads = static_cast<int32_t>(StatusField(status, "Threads"));
+    figures.fileDescriptors = EntriesIn(UnixPath(pid, "fd"));
+    return figures;
 }

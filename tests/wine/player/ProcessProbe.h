@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <string>
 
 std::set<DWORD> ThreadIds();   // this process's threads
 DWORD HandleCount();           // this process's open handles
@@ -30,3 +31,16 @@ void RepeatUntilThreadsSettle(const std::function<void()>& attempt, int32_t trie
 // User plus kernel time of a thread so far, in seconds; negative when it
 // cannot be read.
 double ThreadCpuSeconds(DWORD threadId);
+
+// What Linux counts of a process under Wine, read through Wine's drive Z:.
+// Each figure is -1 when it cannot be read.
+struct UnixProcessFigures {
+    int64_t residentKiB = -1;      // VmRSS
+    int32_t threads = -1;
+    int32_t fileDescriptors = -1;  // open descriptors
+};
+// The Unix process that Wine runs a Windows program in, found by an
+// argument of its command line (Wine shows the Windows command line as the
+// process's); 0 when there is none.
+int32_t UnixProcessWithArgument(const std::string& argument);
+UnixProcessFigures FiguresOfUnixProcess(int32_t pid);

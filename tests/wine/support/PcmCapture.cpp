@@ -28,6 +28,46 @@ double Correlation(const Pcm& capture, const Pcm& reference, int32_t offset, int
     return scale > 0 ? cross / scale : 0;
 }
 
+// Frames that must agree after a run of padding to be sure of it.
+constexpr int32_t kResumeCheck = 240;
+
+bool Silent(const Pcm& pcm, int32_t frame) {
+    return pcm[2 * frame] == 0 && pcm[2 * frame + 1] == 0;
+}
+
+bool SameFrames(const Pcm& capture, int32_t at, const Pcm& reference, int32_t from, int32_t frames) {
+    if (at + frames > Frames(capture) || from + frames > Frames(reference)) return false;
+    return std::equal(capture.begin() + 2 * at, capture.begin() + 2 * (at + frames), reference.begin() + 2 * from);
+}
+
+// The frames of padding to skip at capture frame `at`, where the reference
+// is at `from`; 0 when the capture does not stop there for padding.
+int32_t PaddingAt(const Pcm& capture, int32_t at, const Pcm& reference, int32_t from) {
+    if (!Silent(capture, at) || Silent(reference, from)) return 0;
+    int32_t zeros = 0;
+    while (at + zeros < Frames(capture) && Silent(capture, at + zeros)) ++zeros;
+    for (int32_t skip = 1; skip <= zeros; ++skip) {
+        if (SameFrames(capture, at + skip, reference, from, kResumeCheck)) return skip;
+    }
+    return 0;
+}
+
+// The capture from offset on with the padding taken out; its frame count in padding.
+Pcm WithoutPadding(const Pcm& capture, const Pcm& reference, int32_t offset, int32_t& padding) {
+    Pcm kept(capture.begin(), capture.begin() + 2 * offset);
+    padding = 0;
+    for (int32_t at = offset, from = 0; at < Frames(capture); ++at, ++from) {
+        if (from < Frames(reference)) {
+            const int32_t skip = PaddingAt(capture, at, reference, from);
+            padding += skip;
+            at += skip;
+            if (at >= Frames(capture)) break;
+        }
+        kept.insert(kept.end(), capture.begin() + 2 * at, capture.begin() + 2 * at + 2);
+    }
+    return kept;
+}
+
 }  // namespace
 
 Pcm RenderReference(const std::vector<uint8_t>& image, int32_t frames, bool looping) {
@@ -78,11 +118,12 @@ PcmMatch FindReference(const Pcm& capture, const Pcm& reference, int32_t maxOffs
         }
     }
     if (best.offset < 0) return best;
-    best.frames = std::min(Frames(reference), Frames(capture) - best.offset);
-    best.correlation = Correlation(capture, reference, best.offset, best.frames);
+    const Pcm played = WithoutPadding(capture, reference, best.offset, best.padding);
+    best.frames = std::min(Frames(reference), Frames(played) - best.offset);
+    best.correlation = Correlation(played, reference, best.offset, best.frames);
     best.worstBlock = 1;
     for (int32_t from = 0; from + kBlockFrames <= best.frames; from += kBlockFrames) {
-        double score = Correlation(capture, reference, best.offset, kBlockFrames, from);
+        double score = Correlation(played, reference, best.offset, kBlockFrames, from);
         if (score < best.worstBlock) {
             best.worstBlock = score;
             best.worstBlockAt = from;

@@ -27,6 +27,7 @@ Pcm ReadCapture();
 
 struct PcmMatch {
     int32_t offset = -1;       // frames of the capture before the reference starts
+    int32_t padding = 0;       // frames of the device's own silence left out (see FindReference)
     int32_t frames = 0;        // frames compared from there
     double correlation = 0;    // normalised cross-correlation over those frames
     double worstBlock = 0;     // the lowest correlation of any 50 ms block with sound in either
@@ -35,6 +36,12 @@ struct PcmMatch {
 
 // Slides the reference's first half second along the first maxOffset
 // frames of the capture, then scores the best offset over the whole overlap.
+// Silence the device wrote of its own is left out first: when the player's
+// next buffer is late, Wine's ALSA driver fills up to a 10 ms period with
+// zeros, and as nothing paces the file device, a feed only tens of
+// milliseconds late on a busy machine is enough. After such a run of zeros
+// where the reference has sound, the capture goes on exactly where the
+// reference does; those zeros are not the player's PCM.
 PcmMatch FindReference(const Pcm& capture, const Pcm& reference, int32_t maxOffset);
 
 // The square root of the mean square of frames [from, to), both channels.

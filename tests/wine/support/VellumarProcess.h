@@ -35,7 +35,9 @@ public:
     VellumarProcess& operator=(const VellumarProcess&) = delete;
 
     // Starts the program and waits until MainWindow is visible and active.
-    bool Start();
+    // The program reads no command line; an argument only names the process
+    // to whoever looks at it from outside.
+    bool Start(const std::string& argument = "");
     HWND MainWindow() const { return mainWindow_; }
     DWORD ProcessId() const { return info_.dwProcessId; }
     // MainWindow's child of this class whose top-left corner is at (x, y).

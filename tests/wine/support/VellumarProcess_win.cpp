@@ -151,11 +151,13 @@ VellumarProcess::~VellumarProcess() {
     CloseHandle(info_.hProcess);
 }
 
-bool VellumarProcess::Start() {
+bool VellumarProcess::Start(const std::string& argument) {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
-    char commandLine[] = VELLUMAR_EXE;
-    if (!CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_)) {
+    std::string commandLine = VELLUMAR_EXE;
+    if (!argument.empty()) commandLine += " " + argument;
+    if (!CreateProcessA(VELLUMAR_EXE, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info_)) {
         return false;
     }
     WaitForInputIdle(info_.hProcess, 10000);

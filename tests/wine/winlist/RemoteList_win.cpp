@@ -37,25 +37,29 @@ MainWindowControls ControlsOf(const VellumarProcess& app) {
     return {app.ControlAt("ListBox", 8, 8), app.ControlAt(TRACKBAR_CLASSA, 8, 192), app.ControlAt("Button", 34, 216)};
 }
 
+bool ClickRefreshAndWait(const MainWindowControls& controls, const std::function<void()>& meanwhile) {
+    static WPARAM marker = 0;
+    PostMessageA(controls.refresh, BM_CLICK, 0, 0);
+    // The click's handler runs the whole refresh, and the message loop
+    // takes the next posted message only after it: a new horizontal extent
+    // (which changes nothing without a horizontal scroll bar) posted behind
+    // the click shows that the refresh is over, however long it waited on
+    // other windows.
+    const WPARAM mark = ++marker;
+    PostMessageA(controls.list, LB_SETHORIZONTALEXTENT, mark, 0);
+    if (meanwhile) meanwhile();
+    return WaitAnswering(
+        [&] { return static_cast<WPARAM>(SendMessageA(controls.list, LB_GETHORIZONTALEXTENT, 0, 0)) == mark; }, 120000);
+}
+
 bool RefreshAndSnapshot(const MainWindowControls& controls, std::vector<HWND>& snapshot) {
     for (int attempt = 0; attempt < 5; ++attempt) {
         PumpMessages();
         snapshot = TopLevelWindows();
         // A refresh starts by clearing the list, which drops the selection.
         SendMessageA(controls.list, LB_SETCURSEL, 0, 0);
-        PostMessageA(controls.refresh, BM_CLICK, 0, 0);
-        if (!WaitAnswering([&] { return SendMessageA(controls.list, LB_GETCURSEL, 0, 0) == LB_ERR; })) return false;
-        // The refill is one handler; once two reads apart agree it is over.
-        std::vector<ListEntry> previous;
-        const bool settled = WaitAnswering([&] {
-            Sleep(200);
-            PumpMessages();
-            std::vector<ListEntry> now = RemoteListEntries(controls.list);
-            const bool same = !now.empty() && now == previous;
-            previous = std::move(now);
-            return same;
-        });
-        if (settled && TopLevelWindows() == snapshot) return true;
+        if (!ClickRefreshAndWait(controls)) return false;
+        if (TopLevelWindows() == snapshot) return true;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -37,6 +38,86 @@ TestWindow::~TestWindow() {
 
 void TestWindow::Close() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+namespace {
+
+// Requests to a WindowOnThread's thread, posted as thread messages.
+const UINT kFreeze = WM_APP, kAdd = WM_APP + 1, kRemove = WM_APP + 2;
+
+}  // namespace
+
+WindowOnThread::WindowOnThread(const char* title, WNDPROC proc) : title_(title), proc_(proc) {
+    ready_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    thaw_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
+    WaitForSingleObject(ready_, INFINITE);
+}
+
+WindowOnThread::~WindowOnThread() {
+    Thaw();
+    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread_, INFINITE);
+    for (HANDLE h : {thread_, ready_, thaw_}) CloseHandle(h);
+}
+
+void WindowOnThread::OnThread(UINT request, WPARAM wParam, LPARAM lParam) {
+    PostThreadMessageA(threadId_, request, wParam, lParam);
+    WaitForSingleObject(ready_, INFINITE);
+}
+
+void WindowOnThread::Freeze() {
+    OnThread(kFreeze, 0, 0);
+}
+
+void WindowOnThread::Thaw() {
+    SetEvent(thaw_);
+}
+
+HWND WindowOnThread::Add(const char* title) {
+    OnThread(kAdd, 0, reinterpret_cast<LPARAM>(title));
+    return added_;
+}
+
+void WindowOnThread::Remove(HWND hwnd) {
+    OnThread(kRemove, reinterpret_cast<WPARAM>(hwnd), 0);
+}
+
+DWORD WINAPI WindowOnThread::Run(void* self) {
+    auto* me = static_cast<WindowOnThread*>(self);
+    std::map<HWND, std::unique_ptr<TestWindow>> windows;
+    const auto add = [&](const char* title) {
+        auto window = std::make_unique<TestWindow>(title, WS_POPUP | WS_BORDER, 0, me->proc_);
+        ShowWindow(window->hwnd(), SW_SHOWNA);
+        HWND hwnd = window->hwnd();
+        windows[hwnd] = std::move(window);
+        return hwnd;
+    };
+    me->hwnd_ = add(me->title_.c_str());
+    SetEvent(me->ready_);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (msg.hwnd != nullptr) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            continue;
+        }
+        if (msg.message == kFreeze) {
+            ResetEvent(me->thaw_);
+            SetEvent(me->ready_);
+            WaitForSingleObject(me->thaw_, INFINITE);
+            continue;
+        }
+        if (msg.message == kAdd) me->added_ = add(reinterpret_cast<const char*>(msg.lParam));
+        if (msg.message == kRemove) windows.erase(reinterpret_cast<HWND>(msg.wParam));
+        SetEvent(me->ready_);
+    }
+    return 0;
+}
+
+LRESULT CALLBACK SlowTitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETTEXTLENGTH || msg == WM_GETTEXT) Sleep(kSlowAnswerMs);
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 std::vector<HWND> TopLevelWindows() {

@@ -24,6 +24,46 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// A visible window on a thread of its own, which runs its message loop until
+// told to freeze: the thread then waits on an event without handling any
+// message, as a program that has stopped answering does.
+class WindowOnThread {
+public:
+    explicit WindowOnThread(const char* title, WNDPROC proc = DefWindowProcA);
+    ~WindowOnThread();
+    WindowOnThread(const WindowOnThread&) = delete;
+    WindowOnThread& operator=(const WindowOnThread&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    int32_t handle() const { return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd_)); }
+    // Returns once the thread has stopped handling messages.
+    void Freeze();
+    void Thaw();
+    // More visible windows of the same thread and window procedure, made
+    // there on top without being activated, and destroyed there.
+    HWND Add(const char* title);
+    void Remove(HWND hwnd);
+
+private:
+    static DWORD WINAPI Run(void* self);
+    // Runs the request on the window's thread and waits for it.
+    void OnThread(UINT request, WPARAM wParam, LPARAM lParam);
+
+    std::string title_;
+    WNDPROC proc_;
+    HWND hwnd_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD threadId_ = 0;
+    HANDLE ready_ = nullptr;  // window made, thread frozen, or request done
+    HANDLE thaw_ = nullptr;
+    HWND added_ = nullptr;
+};
+
+// A window procedure that takes this long to answer each title request:
+// slow, as a busy program is, yet well within the bound Vellumar waits.
+constexpr DWORD kSlowAnswerMs = 150;
+LRESULT CALLBACK SlowTitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // Every top-level window, in EnumWindows order.
 std::vector<HWND> TopLevelWindows();
 // A snapshot taken right before and right after run, retried until both

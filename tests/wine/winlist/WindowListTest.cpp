@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "tests/wine/winlist/TestWindows_win.h"
@@ -115,6 +116,31 @@ LRESULT CALLBACK SilentTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 TEST(WindowTitle, NothingCopiedIsEmpty) {
     TestWindow window{"title", WS_POPUP, 0, SilentTextProc};
     EXPECT_EQ(GetWindowTitle(window.handle()), "") << "the buffer's first byte must be 0 before the request";
+}
+
+double SecondsSince(DWORD startTicks) { return (GetTickCount() - startTicks) / 1000.0; }
+
+// Windows of another thread of this process. One that answers the length
+// and then never the text is asked from another process only (in the
+// end-to-end test): here its late answer would land in a freed buffer.
+TEST(WindowTitle, AnswerlessWindowsAreUntitledWithinASecondAndSlowOnesAnswer) {
+    WindowOnThread prompt{"立即回答"}, slow{"回答很慢", SlowTitleProc}, frozen{"不再回答"};
+    frozen.Freeze();
+    const struct { int32_t handle; const char* expect; const char* what; } cases[] = {
+        {prompt.handle(), "立即回答", "another thread's window"},
+        {slow.handle(), "回答很慢", "a window answering each message within the bound"},
+        {frozen.handle(), "", "a thread waiting without handling messages"},
+        {frozen.handle(), "", "the same window asked again"},
+    };
+    for (const auto& c : cases) {
+        const DWORD start = GetTickCount();
+        EXPECT_EQ(GetWindowTitle(c.handle), c.expect) << c.what;
+        // One second is the bound; the slack is for a busy machine only.
+        EXPECT_LT(SecondsSince(start), 2.0) << c.what;
+        std::printf("%s: %.2f s\n", c.what, SecondsSince(start));
+    }
+    frozen.Thaw();
+    EXPECT_EQ(GetWindowTitle(frozen.handle()), "不再回答") << "answers again once its thread runs";
 }
 
 TEST_F(WindowListOnDesktop, RefreshListsTheRuleAppliedToTheDesktop) {
