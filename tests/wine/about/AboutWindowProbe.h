@@ -1,7 +1,6 @@
 #pragma once
 // The About window of a running vellumar.exe as another process sees it:
-// opening it through 按钮3, reading its label as it types, and what the
-// process holds while it is open.
+// opening it through 按钮3 and reading its label as it types.
 
 #include <windows.h>
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/support/VellumarProcess.h"
 
 // Milliseconds on the performance counter, from an arbitrary origin.
@@ -62,20 +62,3 @@ private:
     SeenCaption atOpening_;
     double openingReadAt_ = 0;  // when the read at the opening began
 };
-
-// What another process can count of vellumar.exe.
-std::set<DWORD> ThreadsOf(DWORD processId);
-// GetGuiResources on the process: GR_GDIOBJECTS or GR_USEROBJECTS.
-DWORD GuiObjectsOf(DWORD processId, DWORD kind);
-// The process's windows, top-level (shown or hidden) and their descendants.
-int WindowsOf(DWORD processId);
-// The process's open handles; 0 when they cannot be counted.
-DWORD HandlesOf(DWORD processId);
-// Whether the thread's start routine lies in the process's own executable
-// (rather than in a system library).
-bool StartsInProgram(DWORD processId, DWORD threadId);
-
-// User plus kernel time of a thread so far, in ms; negative when unreadable.
-double ThreadCpuMs(DWORD threadId);
-// The thread's priority (THREAD_PRIORITY_...), or THREAD_PRIORITY_ERROR_RETURN.
-int ThreadPriorityOf(DWORD threadId);

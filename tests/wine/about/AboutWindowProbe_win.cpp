@@ -1,8 +1,5 @@
 #include "tests/wine/about/AboutWindowProbe.h"
 
-#include <tlhelp32.h>
-#include <winternl.h>
-
 namespace {
 
 const char kAboutCaption[] = "关于程序";
@@ -41,42 +38,6 @@ HWND AboutOf(DWORD processId) {
     AboutSearch search{processId, nullptr};
     EnumWindows(MatchAbout, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-BOOL CALLBACK CountChild(HWND, LPARAM count) {
-    ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
-BOOL CALLBACK CountWindow(HWND hwnd, LPARAM data) {
-    auto* search = reinterpret_cast<std::pair<DWORD, int>*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hwnd, &owner);
-    if (owner != search->first) return TRUE;
-    ++search->second;
-    EnumChildWindows(hwnd, CountChild, reinterpret_cast<LPARAM>(&search->second));
-    return TRUE;
-}
-
-// Where the thread began, as the system recorded it; null when unknown.
-void* ThreadStartOf(DWORD threadId) {
-    using Query = NTSTATUS(NTAPI*)(HANDLE, THREADINFOCLASS, void*, ULONG, ULONG*);
-    const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
-    if (!query || !thread) return nullptr;
-    const auto kStartAddress = static_cast<THREADINFOCLASS>(9);  // ThreadQuerySetWin32StartAddress
-    void* start = nullptr;
-    if (query(thread, kStartAddress, &start, sizeof(start), nullptr) != 0) start = nullptr;
-    CloseHandle(thread);
-    return start;
-}
-
-double FiletimeMs(const FILETIME& time) {
-    ULARGE_INTEGER value;
-    value.LowPart = time.dwLowDateTime;
-    value.HighPart = time.dwHighDateTime;
-    return value.QuadPart / 10000.0;
 }
 
 }  // namespace
@@ -144,68 +105,4 @@ CaptionLog AboutWindowProbe::Record(size_t stop, double untilMs) const {
 
 bool AboutWindowProbe::WaitForCaption(const std::string& caption, DWORD milliseconds) const {
     return WaitUntil([&] { return TextOf(label_) == caption; }, milliseconds);
-}
-
-std::set<DWORD> ThreadsOf(DWORD processId) {
-    std::set<DWORD> threads;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return threads;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == processId) threads.insert(entry.th32ThreadID);
-    }
-    CloseHandle(snapshot);
-    return threads;
-}
-
-DWORD GuiObjectsOf(DWORD processId, DWORD kind) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
-    if (!process) return 0;
-    DWORD count = GetGuiResources(process, kind);
-    CloseHandle(process);
-    return count;
-}
-
-int WindowsOf(DWORD processId) {
-    std::pair<DWORD, int> search{processId, 0};
-    EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&search));
-    return search.second;
-}
-
-DWORD HandlesOf(DWORD processId) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
-    if (!process) return 0;
-    DWORD count = 0;
-    if (!GetProcessHandleCount(process, &count)) count = 0;
-    CloseHandle(process);
-    return count;
-}
-
-bool StartsInProgram(DWORD processId, DWORD threadId) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
-    if (snapshot == INVALID_HANDLE_VALUE) return false;
-    MODULEENTRY32 program = {};
-    program.dwSize = sizeof(program);
-    const bool listed = Module32First(snapshot, &program);  // the executable comes first
-    CloseHandle(snapshot);
-    const auto* start = static_cast<const BYTE*>(ThreadStartOf(threadId));
-    return listed && start >= program.modBaseAddr && start < program.modBaseAddr + program.modBaseSize;
-}
-
-double ThreadCpuMs(DWORD threadId) {
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
-    if (!thread) return -1;
-    FILETIME created, exited, kernel, user;
-    const bool read = GetThreadTimes(thread, &created, &exited, &kernel, &user);
-    CloseHandle(thread);
-    return read ? FiletimeMs(kernel) + FiletimeMs(user) : -1;
-}
-
-int ThreadPriorityOf(DWORD threadId) {
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
-    if (!thread) return THREAD_PRIORITY_ERROR_RETURN;
-    const int priority = GetThreadPriority(thread);
-    CloseHandle(thread);
-    return priority;
 }

@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "platform/player/ModulePlayer_win.h"
-#include "tests/wine/player/ProcessProbe.h"
+#include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/player/TinyXm.h"
 
 namespace {
@@ -24,20 +24,20 @@ protected:
 
 TEST_F(PlayerWithoutDevice, PlayModuleFailsQuietlyAndHoldsNothing) {
     for (bool looping : {true, false}) {
-        std::set<DWORD> threadsBefore = ThreadIds();
-        int32_t windowsBefore = VisibleWindowCount();
+        std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
+        int32_t windowsBefore = VisibleWindowsOf(GetCurrentProcessId());
         EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), looping)) << "looping " << looping;
-        EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadIds())).size(), 0u)
+        EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u)
             << "the player's thread outlived the failure";
-        EXPECT_EQ(VisibleWindowCount(), windowsBefore) << "the failure showed a window";
+        EXPECT_EQ(VisibleWindowsOf(GetCurrentProcessId()), windowsBefore) << "the failure showed a window";
         StopModule();  // nothing plays: nothing to do
     }
 }
 
 TEST_F(PlayerWithoutDevice, RepeatedFailuresLeakNoHandles) {
-    DWORD handlesBefore = HandleCount();
+    DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
     for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), true));
-    EXPECT_EQ(HandleCount(), handlesBefore);
+    EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore);
 }
 
 struct LengthCase { int32_t length; const char* what; };

@@ -16,7 +16,7 @@
 #include "platform/player/WaveOut_win.h"
 #include "tests/wine/player/OffThreadAllocations.h"
 #include "tests/wine/support/PcmCapture.h"
-#include "tests/wine/player/ProcessProbe.h"
+#include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/player/TinyXm.h"
 
 namespace {
@@ -96,12 +96,12 @@ TEST_F(PlayerWithCapture, DeviceGetsWhatTheEngineRenders) {
 }
 
 TEST_F(PlayerWithCapture, StartingAgainRestartsTheSong) {
-    std::set<DWORD> before = ThreadIds();
+    std::set<DWORD> before = ThreadsOf(GetCurrentProcessId());
     ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
     Sleep(600);
     ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
     Sleep(1000);
-    std::set<DWORD> mixing = ThreadsOfThisProgram(NewThreads(before, ThreadIds()));
+    std::set<DWORD> mixing = ThreadsOfThisProgram(NewThreads(before, ThreadsOf(GetCurrentProcessId())));
     StopModule();
     // Each opening starts the capture file afresh: it holds the second start only.
     ExpectEngineRender(ReadCapture(), true, kRate * 9 / 10, "after starting again");
@@ -128,32 +128,29 @@ TEST_F(PlayerWithCapture, UnreadableModuleStopsTheSongAndHoldsNothing) {
         {wrongSignature, "not an extended module"},
         {std::vector<uint8_t>(500, 0xA5), "noise"},
     };
-    std::set<DWORD> threadsBefore = ThreadIds();
-    DWORD handlesBefore = HandleCount();
+    std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
+    DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
     for (const auto& c : cases) {
         ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
         EXPECT_FALSE(PlayModule(c.image.data(), Length(c.image), true)) << c.what;
-        EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadIds())).size(), 0u)
+        EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u)
             << c.what << ": the song's thread is left";
         EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore.size(), kThreadsEndWithinMs)) << c.what << ": threads are left";
-        EXPECT_EQ(HandleCount(), handlesBefore) << c.what << ": handles are left";
+        EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore) << c.what << ": handles are left";
     }
 }
 
 // The About window's song, for a figure of the mixing thread's load.
 TEST_F(PlayerWithCapture, OneMixingThreadAtTimeCriticalPriority) {
-    std::set<DWORD> before = ThreadIds();
+    std::set<DWORD> before = ThreadsOf(GetCurrentProcessId());
     ASSERT_TRUE(PlayModule(AboutSong, AboutSongLength, true));
     Sleep(200);
-    std::set<DWORD> mixing = ThreadsOfThisProgram(NewThreads(before, ThreadIds()));
+    std::set<DWORD> mixing = ThreadsOfThisProgram(NewThreads(before, ThreadsOf(GetCurrentProcessId())));
     ASSERT_EQ(mixing.size(), 1u) << "threads the player started";
     DWORD id = *mixing.begin();
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id);
-    ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_TIME_CRITICAL);
-    CloseHandle(thread);
+    EXPECT_EQ(ThreadPriorityOf(id), THREAD_PRIORITY_TIME_CRITICAL);
     Sleep(5000);
-    double cpu = ThreadCpuSeconds(id);
+    double cpu = ThreadCpuMs(id) / 1000;
     StopModule();
     // The file device takes PCM faster than it would play, so the load is
     // figured per second of audio delivered rather than per second waited.
@@ -231,15 +228,15 @@ TEST_F(PlayerWithCapture, StopReturnsWithinAFewMilliseconds) {
 }
 
 TEST_F(PlayerWithCapture, HundredPlayStopCyclesLeaveThreadsAndHandles) {
-    size_t threadsBefore = ThreadIds().size();
-    DWORD handlesBefore = HandleCount();
+    size_t threadsBefore = ThreadsOf(GetCurrentProcessId()).size();
+    DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(PlayModule(song_.data(), Length(song_), i % 2 == 0)) << "cycle " << i;
         if (i % 10 == 0) Sleep(50);  // some cycles let the thread fill buffers first
         StopModule();
     }
-    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, kThreadsEndWithinMs)) << ThreadIds().size() << " threads, not " << threadsBefore;
-    EXPECT_EQ(HandleCount(), handlesBefore);
+    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, kThreadsEndWithinMs)) << ThreadsOf(GetCurrentProcessId()).size() << " threads, not " << threadsBefore;
+    EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore);
 }
 
 }  // namespace

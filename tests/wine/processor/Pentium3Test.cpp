@@ -10,7 +10,7 @@
 #include "platform/Processor.h"
 #include "platform/player/ModulePlayer_win.h"
 #include "tests/wine/about/AboutWindowProbe.h"
-#include "tests/wine/player/ProcessProbe.h"
+#include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/support/PcmCapture.h"
 
 namespace {
@@ -29,9 +29,9 @@ protected:
 
 TEST_F(OnPentium3, PlayModuleRefusesTheSong) {
     EXPECT_FALSE(ProcessorHasSse2());
-    const std::set<DWORD> threadsBefore = ThreadIds();
+    const std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
     EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, true));
-    EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadIds())).size(), 0u);
+    EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u);
     StopModule();
     Sleep(300);
     EXPECT_LE(CaptureBytes(), 0) << "sound reached the device";

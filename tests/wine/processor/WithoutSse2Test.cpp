@@ -7,7 +7,7 @@
 #include "about/AboutSong.h"
 #include "platform/Processor.h"
 #include "platform/player/ModulePlayer_win.h"
-#include "tests/wine/player/ProcessProbe.h"
+#include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/support/PcmCapture.h"
 
 namespace {
@@ -33,10 +33,10 @@ protected:
 TEST_F(PlayerWithoutSse2, PlayModuleRefusesAndTouchesNothing) {
     for (bool looping : {true, false}) {
         const int32_t questions = ProcessorQuestions;
-        const std::set<DWORD> threadsBefore = ThreadIds();
+        const std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
         EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, looping)) << "looping " << looping;
         EXPECT_GT(ProcessorQuestions, questions) << "PlayModule did not ask about the processor";
-        EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadIds())).size(), 0u)
+        EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u)
             << "a mixing thread was started";
         StopModule();
     }
@@ -45,9 +45,9 @@ TEST_F(PlayerWithoutSse2, PlayModuleRefusesAndTouchesNothing) {
 }
 
 TEST_F(PlayerWithoutSse2, RepeatedRefusalsLeakNoHandles) {
-    const DWORD handlesBefore = HandleCount();
+    const DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
     for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, true));
-    EXPECT_EQ(HandleCount(), handlesBefore);
+    EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore);
 }
 
 }  // namespace

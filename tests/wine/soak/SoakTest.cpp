@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/wine/about/AboutWindowProbe.h"
-#include "tests/wine/player/ProcessProbe.h"
+#include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/winlist/RemoteList_win.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/wine/player/ProcessProbe.h"
+#include "tests/wine/support/ProcessProbe.h"
 
 #include <tlhelp32.h>
 
@@ -6,36 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-std::set<DWORD> ThreadIds() {
-    std::set<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return ids;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
-    }
-    CloseHandle(snapshot);
-    return ids;
-}
-
-DWORD HandleCount() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return count;
-}
-
 namespace {
 
-BOOL CALLBACK CountOwnVisible(HWND hwnd, LPARAM counter) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(hwnd, &process);
-    if (process == GetCurrentProcessId() && IsWindowVisible(hwnd)) ++*reinterpret_cast<int32_t*>(counter);
-    return TRUE;
-}
-
-// The start routine CreateThread was given, through ntdll's thread query
-// ThreadQuerySetWin32StartAddress.
+// Where the thread began, as the system recorded it (ntdll's thread query
+// ThreadQuerySetWin32StartAddress); 0 when unknown.
 uintptr_t StartAddress(DWORD threadId) {
     using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
     constexpr int kWin32StartAddress = 9;
@@ -49,27 +23,112 @@ uintptr_t StartAddress(DWORD threadId) {
     return start;
 }
 
-bool InThisProgram(uintptr_t address) {
-    auto base = reinterpret_cast<const uint8_t*>(GetModuleHandleW(nullptr));
-    auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    uintptr_t begin = reinterpret_cast<uintptr_t>(base);
-    return address >= begin && address < begin + nt->OptionalHeader.SizeOfImage;
-}
-
-double Seconds(const FILETIME& time) {
+double FiletimeMs(const FILETIME& time) {
     ULARGE_INTEGER value;
     value.LowPart = time.dwLowDateTime;
     value.HighPart = time.dwHighDateTime;
-    return value.QuadPart / 1e7;
+    return value.QuadPart / 10000.0;
+}
+
+struct WindowCount {
+    DWORD processId;
+    int count;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK CountWindowAndChildren(HWND hwnd, LPARAM data) {
+    auto* search = reinterpret_cast<WindowCount*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner != search->processId) return TRUE;
+    ++search->count;
+    EnumChildWindows(hwnd, CountChild, reinterpret_cast<LPARAM>(&search->count));
+    return TRUE;
+}
+
+BOOL CALLBACK CountVisible(HWND hwnd, LPARAM data) {
+    auto* search = reinterpret_cast<WindowCount*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == search->processId && IsWindowVisible(hwnd)) ++search->count;
+    return TRUE;
 }
 
 }  // namespace
 
-int32_t VisibleWindowCount() {
-    int32_t count = 0;
-    EnumWindows(CountOwnVisible, reinterpret_cast<LPARAM>(&count));
+std::set<DWORD> ThreadsOf(DWORD processId) {
+    std::set<DWORD> threads;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return threads;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == processId) threads.insert(entry.th32ThreadID);
+    }
+    CloseHandle(snapshot);
+    return threads;
+}
+
+DWORD HandlesOf(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (!process) return 0;
+    DWORD count = 0;
+    if (!GetProcessHandleCount(process, &count)) count = 0;
+    CloseHandle(process);
     return count;
+}
+
+DWORD GuiObjectsOf(DWORD processId, DWORD kind) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (!process) return 0;
+    DWORD count = GetGuiResources(process, kind);
+    CloseHandle(process);
+    return count;
+}
+
+int WindowsOf(DWORD processId) {
+    WindowCount search{processId, 0};
+    EnumWindows(CountWindowAndChildren, reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+int32_t VisibleWindowsOf(DWORD processId) {
+    WindowCount search{processId, 0};
+    EnumWindows(CountVisible, reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+bool StartsInProgram(DWORD processId, DWORD threadId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    MODULEENTRY32 program = {};
+    program.dwSize = sizeof program;
+    const bool listed = Module32First(snapshot, &program);  // the executable comes first
+    CloseHandle(snapshot);
+    const auto start = StartAddress(threadId);
+    const auto base = reinterpret_cast<uintptr_t>(program.modBaseAddr);
+    return listed && start >= base && start < base + program.modBaseSize;
+}
+
+double ThreadCpuMs(DWORD threadId) {
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+    if (!thread) return -1;
+    FILETIME created, exited, kernel, user;
+    const bool read = GetThreadTimes(thread, &created, &exited, &kernel, &user);
+    CloseHandle(thread);
+    return read ? FiletimeMs(kernel) + FiletimeMs(user) : -1;
+}
+
+int ThreadPriorityOf(DWORD threadId) {
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+    if (!thread) return THREAD_PRIORITY_ERROR_RETURN;
+    const int priority = GetThreadPriority(thread);
+    CloseHandle(thread);
+    return priority;
 }
 
 std::set<DWORD> NewThreads(const std::set<DWORD>& before, const std::set<DWORD>& after) {
@@ -83,14 +142,14 @@ std::set<DWORD> NewThreads(const std::set<DWORD>& before, const std::set<DWORD>&
 std::set<DWORD> ThreadsOfThisProgram(const std::set<DWORD>& ids) {
     std::set<DWORD> own;
     for (DWORD id : ids) {
-        if (InThisProgram(StartAddress(id))) own.insert(id);
+        if (StartsInProgram(GetCurrentProcessId(), id)) own.insert(id);
     }
     return own;
 }
 
 bool ThreadCountReturnsTo(size_t count, DWORD timeoutMs) {
     for (DWORD waited = 0;; waited += 10) {
-        if (ThreadIds().size() == count) return true;
+        if (ThreadsOf(GetCurrentProcessId()).size() == count) return true;
         if (waited >= timeoutMs) return false;
         Sleep(10);
     }
@@ -98,19 +157,10 @@ bool ThreadCountReturnsTo(size_t count, DWORD timeoutMs) {
 
 void RepeatUntilThreadsSettle(const std::function<void()>& attempt, int32_t tries) {
     for (int32_t i = 0; i < tries; ++i) {
-        std::set<DWORD> before = ThreadIds();
+        std::set<DWORD> before = ThreadsOf(GetCurrentProcessId());
         attempt();
-        if (ThreadIds() == before) return;
+        if (ThreadsOf(GetCurrentProcessId()) == before) return;
     }
-}
-
-double ThreadCpuSeconds(DWORD threadId) {
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
-    if (!thread) return -1;
-    FILETIME created, exited, kernel, user;
-    BOOL ok = GetThreadTimes(thread, &created, &exited, &kernel, &user);
-    CloseHandle(thread);
-    return ok ? Seconds(kernel) + Seconds(user) : -1;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
-// What this test process holds, to see that the player gives back what it takes.
+// What a process holds, counted from outside it or by itself: threads and
+// where they start, handles, windows, CPU time, and what Linux counts of the
+// Unix process Wine runs it in.
 
 #include <windows.h>
 
@@ -8,15 +10,28 @@
 #include <set>
 #include <string>
 
-std::set<DWORD> ThreadIds();   // this process's threads
-DWORD HandleCount();           // this process's open handles
-int32_t VisibleWindowCount();  // this process's visible top-level windows
+std::set<DWORD> ThreadsOf(DWORD processId);
+// The process's open handles; 0 when they cannot be counted.
+DWORD HandlesOf(DWORD processId);
+// GetGuiResources on the process: GR_GDIOBJECTS or GR_USEROBJECTS.
+DWORD GuiObjectsOf(DWORD processId, DWORD kind);
+// The process's windows, top-level (shown or hidden) and their descendants.
+int WindowsOf(DWORD processId);
+// The process's visible top-level windows.
+int32_t VisibleWindowsOf(DWORD processId);
+// Whether the thread's start routine lies in the process's own executable
+// (rather than in a system library).
+bool StartsInProgram(DWORD processId, DWORD threadId);
+// User plus kernel time of a thread so far, in ms; negative when unreadable.
+double ThreadCpuMs(DWORD threadId);
+// The thread's priority (THREAD_PRIORITY_...), or THREAD_PRIORITY_ERROR_RETURN.
+int ThreadPriorityOf(DWORD threadId);
 
 // The threads in after that are not in before.
 std::set<DWORD> NewThreads(const std::set<DWORD>& before, const std::set<DWORD>& after);
 
-// Those of the threads whose start routine lies in this program's own
-// image rather than in a system library: the player's, not winmm's.
+// Those of this process's threads that start in its own executable: the
+// player's, not winmm's.
 std::set<DWORD> ThreadsOfThisProgram(const std::set<DWORD>& ids);
 
 // Waits up to timeoutMs for this process to hold count threads again
@@ -27,10 +42,6 @@ bool ThreadCountReturnsTo(size_t count, DWORD timeoutMs);
 // found them, at most tries times: winmm starts threads of its own over its
 // first few device openings, and the tests count threads and handles after those.
 void RepeatUntilThreadsSettle(const std::function<void()>& attempt, int32_t tries);
-
-// User plus kernel time of a thread so far, in seconds; negative when it
-// cannot be read.
-double ThreadCpuSeconds(DWORD threadId);
 
 // What Linux counts of a process under Wine, read through Wine's drive Z:.
 // Each figure is -1 when it cannot be read.
