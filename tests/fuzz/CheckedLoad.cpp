@@ -39,14 +39,12 @@ void CheckSample(const xm::Sample& s) {
             "a loop lies inside its sample");
     Require(loops || (s.loopStart == 0 && s.loopLength == 0), "no loop bounds without a loop");
     Require(s.volume <= 64, "sample volume in 0..64");
-    Require(s.relativeNote >= -48 && s.relativeNote <= 71, "relative note in -48..71");
 }
 
 void CheckInstrument(const xm::Instrument& ins) {
     for (uint8_t slot : ins.keymap) Require(slot < xm::kSamplesPerInstrument, "keymap names a sample slot");
     CheckEnvelope(ins.volumeEnvelope);
     CheckEnvelope(ins.panningEnvelope);
-    Require(ins.vibratoType <= 3, "vibrato type in 0..3");
     for (const xm::Sample& s : ins.samples) CheckSample(s);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What both fuzz targets ask of the loader: a failed load says why, and a
-// loaded song keeps every promise the replayer and the mixer rely on without
-// checking again. A broken promise stops the run with a line naming it.
+// loaded song keeps every promise XmSong.h makes, which the replayer and the
+// mixer rely on without checking again. A broken promise stops the run with
+// a line naming it.
 
 #include <cstddef>
 #include <cstdint>

@@ -17,8 +17,8 @@ seconds=${1:-60}
 tree=build/fuzz
 corpus=../shared/xm-corpus
 targets=(xm_load_fuzz xm_render_fuzz)
-# 8 KiB holds a header, patterns and a few instruments; longer inputs only
-# add sample data, which costs decoding time and reaches nothing new.
+# 8 KiB holds a header, patterns and a few instruments; past that an input
+# mostly grows by sample data, which costs decoding time on every run.
 options=(-timeout=20 -malloc_limit_mb=512 -max_len=8192)
 
 mkdir -p "$tree"
