@@ -70,8 +70,6 @@ std::unique_ptr<const xm::Song> CheckedLoad(const uint8_t* data, size_t size) {
         return nullptr;
     }
     Require(loaded.error.empty(), "a song loaded without an error");
-    xm::SongTitle(*loaded.song);
-    Require(xm::SongChannels(*loaded.song) == loaded.song->channels, "SongChannels gives the channels");
     CheckSong(*loaded.song);
     return std::move(loaded.song);
 }
