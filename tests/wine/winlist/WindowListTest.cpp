@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "tests/wine/winlist/TestWindows_win.h"
 #include "winlist/HandleText.h"
@@ -149,8 +151,9 @@ TEST_F(WindowListOnDesktop, RefreshListsTheRuleAppliedToTheDesktop) {
     std::vector<HWND> snapshot;
     ASSERT_TRUE(WithStableWindows(snapshot, [&] { RefreshWindowList(listBox); }));
     const std::vector<ListEntry> entries = ListEntries(listBox);
-    EXPECT_EQ(entries, ExpectedListing(snapshot));
-
+    // The order and the dropped lowest window are pinned on a desktop of
+    // their own (WindowListAlone); here, among whatever else is open, which
+    // of ours are listed.
     EXPECT_TRUE(Listed(entries, chinese));
     EXPECT_TRUE(Listed(entries, blanks)) << "a title of blanks is a title";
     EXPECT_TRUE(Listed(entries, tool)) << "tool windows count as visible";
@@ -163,49 +166,62 @@ TEST_F(WindowListOnDesktop, RefreshListsTheRuleAppliedToTheDesktop) {
     EXPECT_EQ(SelectedWindowHandle(listBox), -1);
 }
 
-// With only our windows on the desktop the exact listing can be written out.
-class WindowListAlone : public WindowList {
-protected:
-    bool OnlyOurs(const std::vector<HWND>& windows) {
-        for (HWND hwnd : TopLevelWindows()) {
-            if (!HasVisibleBit(hwnd) || TitleOf(hwnd).empty()) continue;
-            if (std::find(windows.begin(), windows.end(), hwnd) == windows.end()) return false;
+// The texts a refresh lists on a desktop of its own, where the only windows
+// are these, created in this order (so the last is topmost), and the hidden
+// host of the list box. A thread takes a new desktop only before it has any
+// window, so all of it happens on a thread of its own.
+std::vector<std::string> ListingAlone(const std::vector<std::string>& created) {
+    std::vector<std::string> texts;
+    std::thread alone([&] {
+        static int desktops = 0;
+        const std::string name = "vellumar-alone-" + std::to_string(++desktops);
+        HDESK desktop = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        ASSERT_NE(desktop, nullptr);
+        ASSERT_TRUE(SetThreadDesktop(desktop));
+        {
+            TestWindow host{"列表宿主", WS_OVERLAPPEDWINDOW};
+            HWND listBox = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, host.hwnd(),
+                                           nullptr, GetModuleHandleA(nullptr), nullptr);
+            ASSERT_NE(listBox, nullptr);
+            std::vector<std::unique_ptr<TestWindow>> made;
+            for (const std::string& title : created) made.push_back(std::make_unique<TestWindow>(title.c_str(), kShown));
+            RefreshWindowList(listBox);
+            for (const ListEntry& e : ListEntries(listBox)) texts.push_back(e.text);
         }
-        return true;
-    }
-};
+        CloseDesktop(desktop);
+    });
+    alone.join();
+    return texts;
+}
 
-TEST_F(WindowListAlone, ExactListings) {
-    for (int count = 0; count <= 3; ++count) {
-        // Created C, B, A: each new window goes on top, so A is topmost.
-        std::vector<std::unique_ptr<TestWindow>> made;
-        const char* names[] = {"C", "B", "A"};
-        for (int i = 3 - count; i < 3; ++i) made.push_back(std::make_unique<TestWindow>(names[i], kShown));
-        std::vector<HWND> ours;
-        for (auto& w : made) ours.push_back(w->hwnd());
-        if (!OnlyOurs(ours)) GTEST_SKIP() << "other titled windows are visible on this desktop";
-        RefreshWindowList(listBox);
-        std::vector<std::string> texts;
-        for (const ListEntry& e : ListEntries(listBox)) texts.push_back(e.text);
-        const std::vector<std::vector<std::string>> expect = {{}, {}, {"A"}, {"B", "A"}};
-        EXPECT_EQ(texts, expect[count]) << count << " titled windows";
+// The listing rule written out: titled visible windows from the second
+// lowest up to the topmost; the lowest, blank-titled and hidden ones never.
+TEST(WindowListAlone, ExactListings) {
+    const struct {
+        std::vector<std::string> created;  // bottom to top
+        std::vector<std::string> listed;   // the list box, first entry first
+    } cases[] = {
+        {{}, {}},
+        {{"C"}, {}},
+        {{"C", "B"}, {"B"}},
+        {{"C", "B", "A"}, {"B", "A"}},
+        {{"C", "", "B", "A"}, {"B", "A"}},
+        {{"", "C", "B"}, {"B"}},
+        {{"同名", "同名", "窗口"}, {"同名", "窗口"}},
+        {{"   ", "透明", "   "}, {"透明", "   "}},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const std::string& title : c.created) what += "[" + title + "]";
+        EXPECT_EQ(ListingAlone(c.created), c.listed) << "created " << what;
     }
 }
 
-TEST_F(WindowList, MoreThan256VisibleWindowsAreAllKept) {
-    std::vector<std::unique_ptr<TestWindow>> many;
-    for (int i = 0; i < 300; ++i) {
-        many.push_back(std::make_unique<TestWindow>(("窗口" + std::to_string(i)).c_str(), kShown));
-        ASSERT_NE(many.back()->hwnd(), nullptr);
-    }
-    std::vector<HWND> snapshot;
-    TextArray texts;
-    ASSERT_TRUE(WithStableWindows(snapshot, [&] { texts = EnumerateVisibleWindows(); }));
-    const auto visible = std::count_if(snapshot.begin(), snapshot.end(), HasVisibleBit);
-    ASSERT_GE(visible, 300);
-    EXPECT_EQ(texts.Count(), visible);
-    ASSERT_TRUE(WithStableWindows(snapshot, [&] { RefreshWindowList(listBox); }));
-    EXPECT_EQ(ListEntries(listBox), ExpectedListing(snapshot));
+TEST(WindowListAlone, MoreThan256VisibleWindowsAreAllKept) {
+    std::vector<std::string> created, listed;
+    for (int i = 0; i < 300; ++i) created.push_back("窗口" + std::to_string(i));
+    listed.assign(created.begin() + 1, created.end());  // all but the lowest
+    EXPECT_EQ(ListingAlone(created), listed);
 }
 
 TEST_F(WindowList, ListBoxOperations) {
