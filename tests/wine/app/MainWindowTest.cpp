@@ -37,6 +37,10 @@ protected:
         return app.ControlAt(c.windowClass, c.x, c.y);
     }
     HWND List() const { return Control(4); }
+    // Whether the keyboard focus is on the control, or gets there within 3 s.
+    bool FocusReaches(HWND control) const {
+        return WaitUntil([&] { return FocusOf(app.MainWindow()) == control; }, 3000);
+    }
     HWND Slider() const { return Control(3); }
     // A visible top-level window of Vellumar other than MainWindow.
     HWND Popup(const char* caption, const char* windowClass) const {
@@ -114,19 +118,20 @@ TEST_F(MainWindowTest, ModifiedEscDoesNotClose) {
 TEST_F(MainWindowTest, TabOrderBothWays) {
     const int forward[] = {4, 3, 2, 1, 0};  // 列表框1, 滑块条1, 按钮1, 按钮2, 按钮3
     ASSERT_EQ(FocusOf(app.MainWindow()), Control(4)) << "the list has the focus at first";
+    // Each key is waited for: a busy machine may take longer than PressKey's pause.
     for (int step = 1; step <= 5; ++step) {
         PressKey(VK_TAB);
-        EXPECT_EQ(FocusOf(app.MainWindow()), Control(forward[step % 5])) << "Tab number " << step;
+        EXPECT_TRUE(FocusReaches(Control(forward[step % 5]))) << "Tab number " << step;
     }
     for (int step = 1; step <= 5; ++step) {
         PressKey(VK_TAB, true);
-        EXPECT_EQ(FocusOf(app.MainWindow()), Control(forward[(10 - step) % 5])) << "Shift+Tab number " << step;
+        EXPECT_TRUE(FocusReaches(Control(forward[(10 - step) % 5]))) << "Shift+Tab number " << step;
     }
 }
 
 TEST_F(MainWindowTest, EnterDoesNothingAndSpaceClicksTheHelpButton) {
     for (int i = 0; i < 3; ++i) PressKey(VK_TAB);  // to 按钮2
-    ASSERT_EQ(FocusOf(app.MainWindow()), Control(1));
+    ASSERT_TRUE(FocusReaches(Control(1)));
     PressKey(VK_RETURN);
     Sleep(500);
     EXPECT_EQ(TopLevelOf(app.ProcessId(), "帮助"), nullptr) << "Enter must not click";
