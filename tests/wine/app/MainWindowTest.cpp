@@ -37,6 +37,10 @@ protected:
         return app.ControlAt(c.windowClass, c.x, c.y);
     }
     HWND List() const { return Control(4); }
+    // Whether the keyboard focus is on the control, or gets there within 3 s.
+    bool FocusReaches(HWND control) const {
+        return WaitUntil([&] { return FocusOf(app.MainWindow()) == control; }, 3000);
+    }
     HWND Slider() const { return Control(3); }
     // A visible top-level window of Vellumar other than MainWindow.
     HWND Popup(const char* caption, const char* windowClass) const {
@@ -114,30 +118,31 @@ TEST_F(MainWindowTest, ModifiedEscDoesNotClose) {
 TEST_F(MainWindowTest, TabOrderBothWays) {
     const int forward[] = {4, 3, 2, 1, 0};  // 列表框1, 滑块条1, 按钮1, 按钮2, 按钮3
     ASSERT_EQ(FocusOf(app.MainWindow()), Control(4)) << "the list has the focus at first";
+    // Each key is waited for: a busy machine may take longer than PressKey's pause.
     for (int step = 1; step <= 5; ++step) {
         PressKey(VK_TAB);
-        EXPECT_EQ(FocusOf(app.MainWindow()), Control(forward[step % 5])) << "Tab number " << step;
+        EXPECT_TRUE(FocusReaches(Control(forward[step % 5]))) << "Tab number " << step;
     }
     for (int step = 1; step <= 5; ++step) {
         PressKey(VK_TAB, true);
-        EXPECT_EQ(FocusOf(app.MainWindow()), Control(forward[(10 - step) % 5])) << "Shift+Tab number " << step;
+        EXPECT_TRUE(FocusReaches(Control(forward[(10 - step) % 5]))) << "Shift+Tab number " << step;
     }
 }
 
 TEST_F(MainWindowTest, EnterDoesNothingAndSpaceClicksTheHelpButton) {
     for (int i = 0; i < 3; ++i) PressKey(VK_TAB);  // to 按钮2
-    ASSERT_EQ(FocusOf(app.MainWindow()), Control(1));
+    ASSERT_TRUE(FocusReaches(Control(1)));
     // Input is handled in order: once a Tab after the key has moved the focus
     // on to 按钮3, the key itself has been handled. Had it opened the help
     // box, the Tab would have gone to the box instead.
     for (WORD key : {VK_RETURN, VK_F1}) {
         PressKey(key);
         PressKey(VK_TAB);
-        EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) == Control(0); }))
+        EXPECT_TRUE(FocusReaches(Control(0)))
             << "key " << key << " must not move the focus or open anything";
         EXPECT_EQ(TopLevelOf(app.ProcessId(), "帮助"), nullptr) << "key " << key << " must not click";
         PressKey(VK_TAB, true);
-        ASSERT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) == Control(1); }));
+        ASSERT_TRUE(FocusReaches(Control(1)));
     }
 
     PressKey(VK_SPACE);

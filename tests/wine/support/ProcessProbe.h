@@ -34,8 +34,9 @@ std::set<DWORD> NewThreads(const std::set<DWORD>& before, const std::set<DWORD>&
 // player's, not winmm's.
 std::set<DWORD> ThreadsOfThisProgram(const std::set<DWORD>& ids);
 
-// Waits up to timeoutMs for this process to hold count threads again
-// (winmm's threads for a closed device end shortly after it). False: it does not.
+// Waits up to timeoutMs for this process to hold at most count threads
+// again (winmm's threads for a closed device end shortly after it, and one
+// that was ending when count was taken may be gone). False: it does not.
 bool ThreadCountReturnsTo(size_t count, DWORD timeoutMs);
 
 // Repeats attempt until a run of it leaves this process's threads as it

@@ -149,7 +149,7 @@ std::set<DWORD> ThreadsOfThisProgram(const std::set<DWORD>& ids) {
 
 bool ThreadCountReturnsTo(size_t count, DWORD timeoutMs) {
     for (DWORD waited = 0;; waited += 10) {
-        if (ThreadsOf(GetCurrentProcessId()).size() == count) return true;
+        if (ThreadsOf(GetCurrentProcessId()).size() <= count) return true;
         if (waited >= timeoutMs) return false;
         Sleep(10);
     }
