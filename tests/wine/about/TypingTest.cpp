@@ -44,35 +44,54 @@ bool OnTime(size_t step, double earliest, double latest, double expected, double
     return latest >= expected - 40 - lateBefore && earliest <= expected + late;
 }
 
+// The sampler reads the label about every millisecond, each read answered by
+// the window's own thread between its messages: a caption it did not see
+// stood only while the sampler itself was held up for longer than this.
+constexpr double kSamplerBlindMs = 10;
+
 // Compares the label's changes with the expected captions: first the empty
 // label, then each caption in order and content, each step timed from the
-// one before (the first from the opening).
+// caption seen before it (the first from the opening). A caption may be
+// missed only where the sampler was held up over it; a caption out of order,
+// or one skipped while the sampler was looking, fails.
 void ExpectTyping(const CaptionLog& log, const std::vector<Shown>& expected, const char* what) {
     ASSERT_FALSE(log.changes.empty()) << what;
     EXPECT_EQ(log.changes.front().caption, "") << what << ": the label is empty right after opening";
-    ASSERT_EQ(log.changes.size(), expected.size() + 1)
-        << what << ": changes seen (the sampler's longest gap was " << log.longestGap << " ms)";
-    int offTime = 0;
-    double slowest = 0, lateBefore = 0;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const SeenCaption& seen = log.changes[i + 1];
-        ASSERT_EQ(seen.caption, expected[i].caption) << what << ": step " << i + 1 << " at " << seen.at << " ms";
-        const double step = seen.at - (i ? log.changes[i].at : 0);
-        const double earliest = seen.notBefore - (i ? log.changes[i].at : 0);
-        const double latest = seen.at - (i ? log.changes[i].notBefore : 0);
-        const double expectedStep = double(expected[i].at - (i ? expected[i - 1].at : 0));
-        if (!OnTime(i, earliest, latest, expectedStep, lateBefore)) {
+    int offTime = 0, missed = 0;
+    double slowest = 0, lateBefore = 0, lastAt = 0;
+    size_t next = 0;  // the first expected caption not seen yet
+    for (size_t c = 1; c < log.changes.size() && next < expected.size(); ++c) {
+        const SeenCaption& seen = log.changes[c];
+        size_t match = next;
+        while (match < expected.size() && expected[match].caption != seen.caption) ++match;
+        ASSERT_LT(match, expected.size()) << what << ": change " << c << " at " << seen.at
+                                          << " ms shows no caption still to come: " << seen.caption;
+        if (match > next) {
+            missed += static_cast<int>(match - next);
+            EXPECT_GT(seen.at - seen.notBefore, kSamplerBlindMs)
+                << what << ": steps " << next + 1 << " to " << match << " were skipped while the sampler looked";
+        }
+        const SeenCaption* before = c > 1 ? &log.changes[c - 1] : nullptr;
+        const double step = seen.at - (before ? before->at : 0);
+        const double earliest = seen.notBefore - (before ? before->at : 0);
+        const double latest = seen.at - (before ? before->notBefore : 0);
+        const double expectedStep = double(expected[match].at - (next ? expected[next - 1].at : 0));
+        if (!OnTime(next, earliest, latest, expectedStep, lateBefore)) {
             ++offTime;
-            ADD_FAILURE() << what << ": step " << i + 1 << " came " << step << " ms after the one before, expected "
+            ADD_FAILURE() << what << ": step " << match + 1 << " came " << step << " ms after the one seen before, expected "
                           << expectedStep;
         }
         slowest = std::max(slowest, step - expectedStep);
         lateBefore = std::max(0.0, latest - expectedStep);
+        lastAt = seen.at;
+        next = match + 1;
     }
-    const double total = log.changes.back().at, expectedTotal = double(expected.back().at);
-    std::printf("%s: label read %.1f ms after the opening; %zu captions in order; last at %.0f ms "
-                "(typewriter: %.0f ms, %+.2f %%); worst step %+.0f ms; sampler's longest gap %.1f ms\n",
-                what, log.changes.front().at, expected.size(), total, expectedTotal,
+    ASSERT_EQ(next, expected.size()) << what << ": the label stopped before the last caption (the sampler's longest gap was "
+                                     << log.longestGap << " ms)";
+    const double total = lastAt, expectedTotal = double(expected.back().at);
+    std::printf("%s: label read %.1f ms after the opening; %zu captions in order, %d missed by a held-up sampler; "
+                "last at %.0f ms (typewriter: %.0f ms, %+.2f %%); worst step %+.0f ms; sampler's longest gap %.1f ms\n",
+                what, log.changes.front().at, expected.size(), missed, total, expectedTotal,
                 100 * (total - expectedTotal) / expectedTotal, slowest, log.longestGap);
     EXPECT_EQ(offTime, 0) << what << ": steps off time";
 }

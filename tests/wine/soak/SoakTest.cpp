@@ -221,12 +221,12 @@ TEST_F(Soak, CrowdedDesktopAndLongUse) {
             PostKey(key);
             position = PositionAfter(key, position);
         }
-        ASSERT_TRUE(WaitAnswering([&] { return Position() == position && LayeredAlpha(target) == 255 - position; },
-                                  20000))
-            << "after " << done + kStepsPerBatch << " steps: position " << Position() << ", expected " << position
-            << ", alpha " << LayeredAlpha(target);
+        // Read once every key has been handled, not when a passing state
+        // happens to match the final one.
+        ASSERT_TRUE(PostedMessagesHandled(controls, 20000)) << "after " << done + kStepsPerBatch << " steps";
+        ASSERT_EQ(Position(), position) << "after " << done + kStepsPerBatch << " steps";
+        ASSERT_EQ(LayeredAlpha(target), 255 - position) << "after " << done + kStepsPerBatch << " steps";
     }
-    EXPECT_EQ(LayeredAlpha(target), 255 - Position()) << "after " << kSliderSteps << " steps";
 
     Durations firstCaptions;
     const int waits[] = {0, 40, 150, 400, 900};  // ms the window stays open

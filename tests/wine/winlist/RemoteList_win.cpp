@@ -37,19 +37,25 @@ MainWindowControls ControlsOf(const VellumarProcess& app) {
     return {app.ControlAt("ListBox", 8, 8), app.ControlAt(TRACKBAR_CLASSA, 8, 192), app.ControlAt("Button", 34, 216)};
 }
 
-bool ClickRefreshAndWait(const MainWindowControls& controls, const std::function<void()>& meanwhile) {
+bool PostedMessagesHandled(const MainWindowControls& controls, DWORD milliseconds,
+                           const std::function<void()>& meanwhile) {
     static WPARAM marker = 0;
-    PostMessageA(controls.refresh, BM_CLICK, 0, 0);
-    // The click's handler runs the whole refresh, and the message loop
-    // takes the next posted message only after it: a new horizontal extent
-    // (which changes nothing without a horizontal scroll bar) posted behind
-    // the click shows that the refresh is over, however long it waited on
-    // other windows.
+    // The message loop takes posted messages in order, each after the one
+    // before has been handled: a new horizontal extent (which changes nothing
+    // without a horizontal scroll bar) posted behind them shows they are done.
     const WPARAM mark = ++marker;
     PostMessageA(controls.list, LB_SETHORIZONTALEXTENT, mark, 0);
     if (meanwhile) meanwhile();
     return WaitAnswering(
-        [&] { return static_cast<WPARAM>(SendMessageA(controls.list, LB_GETHORIZONTALEXTENT, 0, 0)) == mark; }, 120000);
+        [&] { return static_cast<WPARAM>(SendMessageA(controls.list, LB_GETHORIZONTALEXTENT, 0, 0)) == mark; },
+        milliseconds);
+}
+
+bool ClickRefreshAndWait(const MainWindowControls& controls, const std::function<void()>& meanwhile) {
+    // The click's handler runs the whole refresh, however long it waits on
+    // other windows.
+    PostMessageA(controls.refresh, BM_CLICK, 0, 0);
+    return PostedMessagesHandled(controls, 120000, meanwhile);
 }
 
 bool RefreshAndSnapshot(const MainWindowControls& controls, std::vector<HWND>& snapshot) {

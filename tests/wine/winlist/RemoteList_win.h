@@ -24,6 +24,10 @@ struct MainWindowControls {
 };
 MainWindowControls ControlsOf(const VellumarProcess& app);
 
+// Waits until MainWindow's thread has handled every message posted to it so
+// far (running meanwhile first); false when that takes longer than the time given.
+bool PostedMessagesHandled(const MainWindowControls& controls, DWORD milliseconds,
+                           const std::function<void()>& meanwhile = {});
 // Clicks "刷新列表", runs meanwhile while the refill may still run, and
 // waits until the refill is over (at most two minutes: a refresh of
 // hundreds of windows on a slow, busy machine); false when it did not end.
