@@ -130,13 +130,6 @@ bool HasVisibleBit(HWND hwnd) {
     return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-std::string TitleOf(HWND hwnd) {
-    std::string title(8192, '\0');
-    const int length = GetWindowTextA(hwnd, title.data(), static_cast<int>(title.size()));
-    title.resize(length > 0 ? length : 0);
-    return title;
-}
-
 std::vector<ListEntry> ListEntries(HWND listBox) {
     std::vector<ListEntry> entries;
     const LRESULT count = SendMessageA(listBox, LB_GETCOUNT, 0, 0);
@@ -149,6 +142,18 @@ std::vector<ListEntry> ListEntries(HWND listBox) {
     }
     return entries;
 }
+
+namespace {
+
+// The title read with GetWindowTextA into a large buffer.
+std::string TitleOf(HWND hwnd) {
+    std::string title(8192, '\0');
+    const int length = GetWindowTextA(hwnd, title.data(), static_cast<int>(title.size()));
+    title.resize(length > 0 ? length : 0);
+    return title;
+}
+
+}  // namespace
 
 std::vector<ListEntry> ExpectedListing(const std::vector<HWND>& snapshot) {
     std::vector<ListEntry> entries;

@@ -79,8 +79,6 @@ bool WithStableWindows(std::vector<HWND>& snapshot, Run run) {
 }
 
 bool HasVisibleBit(HWND hwnd);
-// The title read with GetWindowTextA into a large buffer.
-std::string TitleOf(HWND hwnd);
 
 // One entry of a list box: its text and its item value.
 struct ListEntry {
