@@ -34,8 +34,7 @@ protected:
         PumpMessages();
         controls = ControlsOf(app);
         ASSERT_TRUE(controls.list && controls.slider && controls.refresh);
-        std::vector<HWND> snapshot;
-        ASSERT_TRUE(RefreshAndSnapshot(controls, snapshot));
+        ASSERT_TRUE(ClickRefreshAndWait(controls));
         SelectWindow(target.handle());
     }
 
@@ -132,8 +131,7 @@ TEST_F(OpacityEndToEnd, NoTargetChangesNothing) {
     TestWindow closing{"将关闭的窗口", kShown};
     SetWindowPos(lowest.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PumpMessages();
-    std::vector<HWND> snapshot;
-    ASSERT_TRUE(RefreshAndSnapshot(controls, snapshot));
+    ASSERT_TRUE(ClickRefreshAndWait(controls));
     const int closingEntry = RemoteEntryOf(controls.list, closing.handle());
     ASSERT_GE(closingEntry, 0);
     closing.Close();
@@ -150,8 +148,10 @@ TEST_F(OpacityEndToEnd, NoTargetChangesNothing) {
         SendMessageA(controls.list, LB_SETCURSEL, c.entry, 0);
         const int before = Position();
         PostKey(before == 255 ? VK_HOME : VK_END);
-        EXPECT_TRUE(WaitAnswering([&] { return Position() != before; }, 2000)) << c.what << ": the slider moves";
-        WaitAnswering([] { return false; }, 200);
+        // The slider tells MainWindow within the key's own handling: once
+        // a message posted behind the key is handled, nothing more follows.
+        EXPECT_TRUE(PostedMessagesHandled(controls, 5000)) << c.what;
+        EXPECT_NE(Position(), before) << c.what << ": the slider moves";
         EXPECT_EQ(LayeredAlpha(target.hwnd()), std::nullopt) << c.what;
         EXPECT_EQ(ExStyle(target.hwnd()) & WS_EX_TOOLWINDOW, static_cast<DWORD>(WS_EX_TOOLWINDOW)) << c.what;
         EXPECT_EQ(LayeredAlpha(app.MainWindow()), std::nullopt) << c.what;

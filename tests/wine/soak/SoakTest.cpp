@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/wine/about/AboutWindowProbe.h"
+#include "tests/wine/support/OwnDesktop.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/winlist/RemoteList_win.h"
 
@@ -44,11 +45,13 @@ std::string SoakTitle(int i) {
     return title + std::to_string(i);
 }
 
-// Our windows' entries as the list must hold them, one after another: the
-// first made is the lowest in Z order, so it comes first.
-std::vector<ListEntry> OurEntries(const std::vector<HWND>& windows) {
+// The list as it must be: our windows from the first made (the lowest of
+// them in Z order) up, then the slider's target and Vellumar, made last.
+std::vector<ListEntry> ExpectedEntries(const std::vector<HWND>& windows, HWND target, HWND vellumar) {
     std::vector<ListEntry> entries;
     for (size_t i = 0; i < windows.size(); ++i) entries.push_back({SoakTitle(static_cast<int>(i)), HandleOf(windows[i])});
+    entries.push_back({"滑块目标窗口", HandleOf(target)});
+    entries.push_back({"Vellumar", HandleOf(vellumar)});
     return entries;
 }
 
@@ -63,10 +66,6 @@ std::string FirstDifference(const std::vector<ListEntry>& got, const std::vector
     };
     return "entry " + std::to_string(at) + " of " + std::to_string(got.size()) + ": " + describe(got, at) +
            ", expected " + describe(expected, at) + " of " + std::to_string(expected.size());
-}
-
-bool HoldsInOrder(const std::vector<ListEntry>& list, const std::vector<ListEntry>& run) {
-    return std::search(list.begin(), list.end(), run.begin(), run.end()) != list.end();
 }
 
 // The slider's position after a key, as the track bar moves (a page is one step).
@@ -113,9 +112,11 @@ struct Durations {
     }
 };
 
-class Soak : public ::testing::Test {
-protected:
-    void SetUp() override {
+// Lives on a desktop of its own, with the windows it makes and Vellumar's.
+class Soak {
+public:
+    // Makes our windows and starts Vellumar above them.
+    void Start() {
         for (int i = 0; i < kWindows; ++i) ours.push_back(desk.Add(SoakTitle(i).c_str()));
         target = desk.Add("滑块目标窗口");
         // Names the process Wine starts, so that Linux's view of it can be found.
@@ -126,24 +127,24 @@ protected:
         controls = ControlsOf(app);
         ASSERT_TRUE(controls.list && controls.slider && controls.refresh);
     }
+    // Refreshes, slider steps and About openings, and the figures.
+    void Run();
 
+private:
     int Position() { return static_cast<int>(SendMessageA(controls.slider, TBM_GETPOS, 0, 0)); }
     void PostKey(WPARAM key) {
         PostMessageA(controls.slider, WM_KEYDOWN, key, 1);
         PostMessageA(controls.slider, WM_KEYUP, key, 0xC0000001);
     }
 
-    // Clicks "刷新列表" with the desktop still and checks the list against
-    // the listing rule and, written out, against our windows.
+    // Clicks "刷新列表" with the desktop still and checks the whole list.
     void RefreshAndCheck(Durations& refreshes) {
         const double start = NowMs();
-        std::vector<HWND> snapshot;
-        ASSERT_TRUE(RefreshAndSnapshot(controls, snapshot));
+        ASSERT_TRUE(ClickRefreshAndWait(controls));
         refreshes.ms.push_back(NowMs() - start);
         const std::vector<ListEntry> entries = RemoteListEntries(controls.list);
-        const std::vector<ListEntry> expected = ExpectedListing(snapshot);
+        const std::vector<ListEntry> expected = ExpectedEntries(ours, target, app.MainWindow());
         EXPECT_TRUE(entries == expected) << FirstDifference(entries, expected);
-        EXPECT_TRUE(HoldsInOrder(entries, OurEntries(ours))) << "our " << kWindows << " windows, in order";
     }
 
     // Clicks "刷新列表" while windows are made and destroyed; then destroys
@@ -184,7 +185,7 @@ protected:
     MainWindowControls controls{};
 };
 
-TEST_F(Soak, CrowdedDesktopAndLongUse) {
+void Soak::Run() {
     AboutWindowProbe about(app);
     // Warm-up: the first refresh, and the first About opening, whose sound
     // starts a thread of Wine's that lives as long as the process.
@@ -206,7 +207,7 @@ TEST_F(Soak, CrowdedDesktopAndLongUse) {
         } else {
             RefreshAndCheck(refreshes);
         }
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
     }
     refreshes.Print("refresh with 400 windows of ours (click to list complete)");
 
@@ -257,6 +258,14 @@ TEST_F(Soak, CrowdedDesktopAndLongUse) {
 
     PostMessageA(app.MainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.WaitForExit(10000), 0u);
+}
+
+TEST(Soak, CrowdedDesktopAndLongUse) {
+    RunOnDesktopOfItsOwn([] {
+        Soak soak;
+        soak.Start();
+        if (!::testing::Test::HasFatalFailure()) soak.Run();
+    });
 }
 
 }  // namespace

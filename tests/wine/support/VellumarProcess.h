@@ -34,7 +34,8 @@ public:
     VellumarProcess(const VellumarProcess&) = delete;
     VellumarProcess& operator=(const VellumarProcess&) = delete;
 
-    // Starts the program and waits until MainWindow is visible and active.
+    // Starts the program on the calling thread's desktop and waits until
+    // MainWindow is visible and active.
     // The program reads no command line; an argument only names the process
     // to whoever looks at it from outside.
     bool Start(const std::string& argument = "");

@@ -152,8 +152,12 @@ VellumarProcess::~VellumarProcess() {
 }
 
 bool VellumarProcess::Start(const std::string& argument) {
+    // On the caller's desktop, not the process's first one.
+    char desktop[256] = "";
+    GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop, sizeof(desktop), nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
+    startup.lpDesktop = desktop;
     std::string commandLine = VELLUMAR_EXE;
     if (!argument.empty()) commandLine += " " + argument;
     if (!CreateProcessA(VELLUMAR_EXE, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

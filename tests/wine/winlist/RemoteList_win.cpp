@@ -57,15 +57,3 @@ bool ClickRefreshAndWait(const MainWindowControls& controls, const std::function
     PostMessageA(controls.refresh, BM_CLICK, 0, 0);
     return PostedMessagesHandled(controls, 120000, meanwhile);
 }
-
-bool RefreshAndSnapshot(const MainWindowControls& controls, std::vector<HWND>& snapshot) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        PumpMessages();
-        snapshot = TopLevelWindows();
-        // A refresh starts by clearing the list, which drops the selection.
-        SendMessageA(controls.list, LB_SETCURSEL, 0, 0);
-        if (!ClickRefreshAndWait(controls)) return false;
-        if (TopLevelWindows() == snapshot) return true;
-    }
-    return false;
-}

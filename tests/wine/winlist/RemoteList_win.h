@@ -32,7 +32,3 @@ bool PostedMessagesHandled(const MainWindowControls& controls, DWORD millisecond
 // waits until the refill is over (at most two minutes: a refresh of
 // hundreds of windows on a slow, busy machine); false when it did not end.
 bool ClickRefreshAndWait(const MainWindowControls& controls, const std::function<void()>& meanwhile = {});
-// Clicks "刷新列表" and waits until the refill is over; the EnumWindows
-// snapshot, taken before and checked after, is what it listed. False when
-// the desktop kept changing or the refill never finished.
-bool RefreshAndSnapshot(const MainWindowControls& controls, std::vector<HWND>& snapshot);

@@ -1,6 +1,5 @@
 #include "tests/wine/winlist/TestWindows_win.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -47,7 +46,8 @@ const UINT kFreeze = WM_APP, kAdd = WM_APP + 1, kRemove = WM_APP + 2;
 
 }  // namespace
 
-WindowOnThread::WindowOnThread(const char* title, WNDPROC proc) : title_(title), proc_(proc) {
+WindowOnThread::WindowOnThread(const char* title, WNDPROC proc)
+    : title_(title), proc_(proc), desktop_(GetThreadDesktop(GetCurrentThreadId())) {
     ready_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     thaw_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Run, this, 0, &threadId_);
@@ -85,6 +85,8 @@ void WindowOnThread::Remove(HWND hwnd) {
 
 DWORD WINAPI WindowOnThread::Run(void* self) {
     auto* me = static_cast<WindowOnThread*>(self);
+    // A new thread starts on the process's first desktop.
+    SetThreadDesktop(me->desktop_);
     std::map<HWND, std::unique_ptr<TestWindow>> windows;
     const auto add = [&](const char* title) {
         auto window = std::make_unique<TestWindow>(title, WS_POPUP | WS_BORDER, 0, me->proc_);
@@ -140,31 +142,6 @@ std::vector<ListEntry> ListEntries(HWND listBox) {
         const auto value = static_cast<int32_t>(SendMessageA(listBox, LB_GETITEMDATA, i, 0));
         entries.push_back({text, value});
     }
-    return entries;
-}
-
-namespace {
-
-// The title read with GetWindowTextA into a large buffer.
-std::string TitleOf(HWND hwnd) {
-    std::string title(8192, '\0');
-    const int length = GetWindowTextA(hwnd, title.data(), static_cast<int>(title.size()));
-    title.resize(length > 0 ? length : 0);
-    return title;
-}
-
-}  // namespace
-
-std::vector<ListEntry> ExpectedListing(const std::vector<HWND>& snapshot) {
-    std::vector<ListEntry> entries;
-    for (HWND hwnd : snapshot) {
-        if (!HasVisibleBit(hwnd)) continue;
-        const std::string title = TitleOf(hwnd);
-        if (title.empty()) continue;
-        entries.push_back({title, static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd))});
-    }
-    if (!entries.empty()) entries.pop_back();
-    std::reverse(entries.begin(), entries.end());
     return entries;
 }
 

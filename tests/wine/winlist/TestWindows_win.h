@@ -24,9 +24,10 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// A visible window on a thread of its own, which runs its message loop until
-// told to freeze: the thread then waits on an event without handling any
-// message, as a program that has stopped answering does.
+// A visible window on a thread of its own, on the creator's desktop. The
+// thread runs its message loop until told to freeze: it then waits on an
+// event without handling any message, as a program that has stopped
+// answering does.
 class WindowOnThread {
 public:
     explicit WindowOnThread(const char* title, WNDPROC proc = DefWindowProcA);
@@ -51,6 +52,7 @@ private:
 
     std::string title_;
     WNDPROC proc_;
+    HDESK desktop_;
     HWND hwnd_ = nullptr;
     HANDLE thread_ = nullptr;
     DWORD threadId_ = 0;
@@ -87,9 +89,6 @@ struct ListEntry {
     bool operator==(const ListEntry&) const = default;
 };
 std::vector<ListEntry> ListEntries(HWND listBox);
-// What a refresh shows for windows enumerated in this order: visible and
-// titled ones in reverse order, without the last of them enumerated.
-std::vector<ListEntry> ExpectedListing(const std::vector<HWND>& snapshot);
 
 // Drains the thread's message queue.
 void PumpMessages();

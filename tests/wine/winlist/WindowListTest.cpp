@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "tests/wine/support/OwnDesktop.h"
 #include "tests/wine/winlist/TestWindows_win.h"
 #include "winlist/HandleText.h"
 #include "winlist/WindowList_win.h"
@@ -168,29 +168,19 @@ TEST_F(WindowListOnDesktop, RefreshListsTheRuleAppliedToTheDesktop) {
 
 // The texts a refresh lists on a desktop of its own, where the only windows
 // are these, created in this order (so the last is topmost), and the hidden
-// host of the list box. A thread takes a new desktop only before it has any
-// window, so all of it happens on a thread of its own.
+// host of the list box.
 std::vector<std::string> ListingAlone(const std::vector<std::string>& created) {
     std::vector<std::string> texts;
-    std::thread alone([&] {
-        static int desktops = 0;
-        const std::string name = "vellumar-alone-" + std::to_string(++desktops);
-        HDESK desktop = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        ASSERT_NE(desktop, nullptr);
-        ASSERT_TRUE(SetThreadDesktop(desktop));
-        {
-            TestWindow host{"列表宿主", WS_OVERLAPPEDWINDOW};
-            HWND listBox = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, host.hwnd(),
-                                           nullptr, GetModuleHandleA(nullptr), nullptr);
-            ASSERT_NE(listBox, nullptr);
-            std::vector<std::unique_ptr<TestWindow>> made;
-            for (const std::string& title : created) made.push_back(std::make_unique<TestWindow>(title.c_str(), kShown));
-            RefreshWindowList(listBox);
-            for (const ListEntry& e : ListEntries(listBox)) texts.push_back(e.text);
-        }
-        CloseDesktop(desktop);
+    RunOnDesktopOfItsOwn([&] {
+        TestWindow host{"列表宿主", WS_OVERLAPPEDWINDOW};
+        HWND listBox = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, host.hwnd(), nullptr,
+                                       GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(listBox, nullptr);
+        std::vector<std::unique_ptr<TestWindow>> made;
+        for (const std::string& title : created) made.push_back(std::make_unique<TestWindow>(title.c_str(), kShown));
+        RefreshWindowList(listBox);
+        for (const ListEntry& e : ListEntries(listBox)) texts.push_back(e.text);
     });
-    alone.join();
     return texts;
 }
 
