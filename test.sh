@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything, runs the host tests, once more under the sanitizers, and
-# the fuzzer, then the Windows tests under Wine: on build/win32, the product,
-# and on build/win64.
+# the fuzzer, then the Windows tests under Wine: all of them on build/win32,
+# the product, and all but the minutes-long soak on build/win64.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./build.sh || exit 1
@@ -21,13 +21,13 @@ wine_session_start || exit 1
 summary=()
 for tree in win32 win64; do
   case $tree in
-    win32) how="32-bit Wine on the $VELLUMAR_WINE_ROUTE route" ;;
-    win64) how="64-bit Wine" ;;
+    win32) how="32-bit Wine on the $VELLUMAR_WINE_ROUTE route"; only=() ;;
+    win64) how="64-bit Wine, without the soak"; only=(-LE soak) ;;
   esac
   echo "== Windows tests on build/$tree ($how, display $DISPLAY)"
   start=$SECONDS
   result=passed
-  ctest --test-dir "build/$tree" --output-on-failure || { status=1; result=failed; }
+  ctest --test-dir "build/$tree" --output-on-failure "${only[@]}" || { status=1; result=failed; }
   summary+=("build/$tree: $how, $((SECONDS - start)) s, $result")
 done
 echo "== Windows tests ran on:"
