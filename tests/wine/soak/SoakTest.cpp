@@ -139,6 +139,10 @@ private:
 
     // Clicks "刷新列表" with the desktop still and checks the whole list.
     void RefreshAndCheck(Durations& refreshes) {
+        std::vector<HWND> made{app.MainWindow(), target};
+        made.insert(made.end(), ours.rbegin(), ours.rend());
+        made.push_back(desk.hwnd());
+        ASSERT_TRUE(StandInOrder(made)) << "the desktop does not stand as made";
         const double start = NowMs();
         ASSERT_TRUE(ClickRefreshAndWait(controls));
         refreshes.ms.push_back(NowMs() - start);

@@ -23,10 +23,11 @@ TEST(WindowListEndToEnd, RefreshListsTitledVisibleWindowsButTheLowest) {
         ASSERT_TRUE(controls.list && controls.refresh);
         const HWND chinese = lowest.Add("透明度测试窗口");
         const HWND blanks = lowest.Add("  ");
-        lowest.Add("");
+        const HWND untitled = lowest.Add("");
         TestWindow hidden{"隐藏的窗口", WS_POPUP | WS_BORDER};
         const HWND twinA = lowest.Add("同名窗口");
         const HWND twinB = lowest.Add("同名窗口");
+        ASSERT_TRUE(StandInOrder({twinB, twinA, untitled, blanks, chinese, app.MainWindow(), lowest.hwnd()}));
         const std::vector<ListEntry> expected = {
             {"Vellumar", HandleOf(app.MainWindow())},  // it lists itself
             {"透明度测试窗口", HandleOf(chinese)},
@@ -52,8 +53,10 @@ LRESULT CALLBACK StallingTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-struct ReleaseTextOnExit {
-    ~ReleaseTextOnExit() { SetEvent(TextReleased); }
+// Text requests stall while this lives.
+struct StallingText {
+    StallingText() { ResetEvent(TextReleased); }
+    ~StallingText() { SetEvent(TextReleased); }
 };
 
 TEST(WindowListEndToEnd, WindowsThatStopAnsweringAreLeftOutAndVellumarGoesOn) {
@@ -64,14 +67,17 @@ TEST(WindowListEndToEnd, WindowsThatStopAnsweringAreLeftOutAndVellumarGoesOn) {
         WindowOnThread answering{"一直回答的窗口"};
         WindowOnThread slow{"回答很慢的窗口", SlowTitleProc};
         WindowOnThread stalling{"只回答长度的窗口", StallingTextProc};
-        ReleaseTextOnExit releaseStalling;
+        StallingText stallingText;
         WindowOnThread frozen{"不再回答的窗口"};
         frozen.Freeze();
+        ASSERT_TRUE(StandInOrder({frozen.hwnd(), stalling.hwnd(), slow.hwnd(), answering.hwnd(), lowest.hwnd()}));
 
         VellumarProcess app;
         ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
         const MainWindowControls controls = ControlsOf(app);
         ASSERT_TRUE(controls.list && controls.refresh);
+        ASSERT_TRUE(StandInOrder({app.MainWindow(), frozen.hwnd(), stalling.hwnd(), slow.hwnd(), answering.hwnd(),
+                                  lowest.hwnd()}));
         // The list it made when it started; a slow answer within the bound
         // is listed.
         const ListEntry vellumar{"Vellumar", HandleOf(app.MainWindow())};
@@ -87,6 +93,8 @@ TEST(WindowListEndToEnd, WindowsThatStopAnsweringAreLeftOutAndVellumarGoesOn) {
         // Only the message loop handles a posted click: a refresh that ends
         // with the new window listed shows the loop is running again.
         WindowOnThread later{"后来的窗口"};
+        ASSERT_TRUE(StandInOrder({later.hwnd(), app.MainWindow(), frozen.hwnd(), stalling.hwnd(), slow.hwnd(),
+                                  answering.hwnd(), lowest.hwnd()}));
         ASSERT_TRUE(ClickRefreshAndWait(controls));
         expected.push_back({"后来的窗口", later.handle()});
         EXPECT_EQ(RemoteListEntries(controls.list), expected);

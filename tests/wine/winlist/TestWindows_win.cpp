@@ -132,6 +132,18 @@ bool HasVisibleBit(HWND hwnd) {
     return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+bool StandInOrder(const std::vector<HWND>& topmostFirst, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<HWND> visible = TopLevelWindows();
+        std::erase_if(visible, [](HWND hwnd) { return !HasVisibleBit(hwnd); });
+        if (visible == topmostFirst) return true;
+        if (GetTickCount() - start > milliseconds) return false;
+        PumpMessages();
+        Sleep(10);
+    }
+}
+
 std::vector<ListEntry> ListEntries(HWND listBox) {
     std::vector<ListEntry> entries;
     const LRESULT count = SendMessageA(listBox, LB_GETCOUNT, 0, 0);
