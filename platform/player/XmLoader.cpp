@@ -302,5 +302,4 @@ LoadResult LoadSong(const uint8_t* image, size_t length) {
     return result;
 }
 
-
 }  // namespace xm

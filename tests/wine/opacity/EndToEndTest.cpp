@@ -184,7 +184,7 @@ TEST_F(OpacityEndToEnd, MenuPresetsApplyAndLeaveTheSliderAlone) {
 }
 
 TEST_F(OpacityEndToEnd, SelectingVellumarMakesItselfTransparent) {
-    SelectWindow(static_cast<int32_t>(reinterpret_cast<intptr_t>(app.MainWindow())));
+    SelectWindow(HandleOfWindow(app.MainWindow()));
     PostKey(VK_END);
     EXPECT_TRUE(WaitAnswering([&] { return LayeredAlpha(app.MainWindow()) == 0; }, 3000));
     EXPECT_EQ(ExStyle(app.MainWindow()) & ~static_cast<DWORD>(WS_EX_WINDOWEDGE), static_cast<DWORD>(WS_EX_LAYERED));

@@ -31,10 +31,6 @@ constexpr int kStepsPerBatch = 250;
 constexpr int kAboutOpenings = 100;
 constexpr int64_t kRssGrowthKiB = 4 * 1024;
 
-int32_t HandleOf(HWND hwnd) {
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd));
-}
-
 // Titles of at least 250 bytes in CP936; every tenth one repeats the one
 // before it, and a few are blanks only (some of them alike too).
 std::string SoakTitle(int i) {
@@ -49,9 +45,11 @@ std::string SoakTitle(int i) {
 // them in Z order) up, then the slider's target and Vellumar, made last.
 std::vector<ListEntry> ExpectedEntries(const std::vector<HWND>& windows, HWND target, HWND vellumar) {
     std::vector<ListEntry> entries;
-    for (size_t i = 0; i < windows.size(); ++i) entries.push_back({SoakTitle(static_cast<int>(i)), HandleOf(windows[i])});
-    entries.push_back({"滑块目标窗口", HandleOf(target)});
-    entries.push_back({"Vellumar", HandleOf(vellumar)});
+    for (size_t i = 0; i < windows.size(); ++i) {
+        entries.push_back({SoakTitle(static_cast<int>(i)), HandleOfWindow(windows[i])});
+    }
+    entries.push_back({"滑块目标窗口", HandleOfWindow(target)});
+    entries.push_back({"Vellumar", HandleOfWindow(vellumar)});
     return entries;
 }
 
@@ -165,7 +163,7 @@ private:
         }));
         std::vector<int> goneEntries;
         for (HWND hwnd : coming) {
-            const int entry = RemoteEntryOf(controls.list, HandleOf(hwnd));
+            const int entry = RemoteEntryOf(controls.list, HandleOfWindow(hwnd));
             if (entry >= 0) goneEntries.push_back(entry);
             desk.Remove(hwnd);
         }
@@ -215,7 +213,7 @@ void Soak::Run() {
     }
     refreshes.Print("refresh with 400 windows of ours (click to list complete)");
 
-    const int targetEntry = RemoteEntryOf(controls.list, HandleOf(target));
+    const int targetEntry = RemoteEntryOf(controls.list, HandleOfWindow(target));
     ASSERT_GE(targetEntry, 0) << "the slider's target is not listed";
     SendMessageA(controls.list, LB_SETCURSEL, targetEntry, 0);
     int position = Position();

@@ -8,10 +8,6 @@
 
 namespace {
 
-int32_t HandleOf(HWND hwnd) {
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd));
-}
-
 TEST(WindowListEndToEnd, RefreshListsTitledVisibleWindowsButTheLowest) {
     RunOnDesktopOfItsOwn([] {
         // Each window is made on top of those before it, shown without
@@ -29,11 +25,11 @@ TEST(WindowListEndToEnd, RefreshListsTitledVisibleWindowsButTheLowest) {
         const HWND twinB = lowest.Add("同名窗口");
         ASSERT_TRUE(StandInOrder({twinB, twinA, untitled, blanks, chinese, app.MainWindow(), lowest.hwnd()}));
         const std::vector<ListEntry> expected = {
-            {"Vellumar", HandleOf(app.MainWindow())},  // it lists itself
-            {"透明度测试窗口", HandleOf(chinese)},
-            {"  ", HandleOf(blanks)},
-            {"同名窗口", HandleOf(twinA)},
-            {"同名窗口", HandleOf(twinB)},
+            {"Vellumar", HandleOfWindow(app.MainWindow())},  // it lists itself
+            {"透明度测试窗口", HandleOfWindow(chinese)},
+            {"  ", HandleOfWindow(blanks)},
+            {"同名窗口", HandleOfWindow(twinA)},
+            {"同名窗口", HandleOfWindow(twinB)},
         };
         // Twice, with an entry selected in between: a refresh replaces the
         // list rather than adding to it, and drops the selection.
@@ -80,7 +76,7 @@ TEST(WindowListEndToEnd, WindowsThatStopAnsweringAreLeftOutAndVellumarGoesOn) {
                                   lowest.hwnd()}));
         // The list it made when it started; a slow answer within the bound
         // is listed.
-        const ListEntry vellumar{"Vellumar", HandleOf(app.MainWindow())};
+        const ListEntry vellumar{"Vellumar", HandleOfWindow(app.MainWindow())};
         std::vector<ListEntry> expected = {
             {"一直回答的窗口", answering.handle()},
             {"回答很慢的窗口", slow.handle()},

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/WindowHandle_win.h"
+
 // A window of a plain class with an ANSI title; destroyed with the object.
 class TestWindow {
 public:
@@ -16,7 +18,7 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
 
     HWND hwnd() const { return hwnd_; }
-    int32_t handle() const { return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd_)); }
+    int32_t handle() const { return HandleOfWindow(hwnd_); }
     // Destroys the window now; its handle stays as the value of a gone window.
     void Close();
 
@@ -36,7 +38,7 @@ public:
     WindowOnThread& operator=(const WindowOnThread&) = delete;
 
     HWND hwnd() const { return hwnd_; }
-    int32_t handle() const { return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd_)); }
+    int32_t handle() const { return HandleOfWindow(hwnd_); }
     // Returns once the thread has stopped handling messages.
     void Freeze();
     void Thaw();

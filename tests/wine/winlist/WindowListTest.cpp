@@ -53,7 +53,7 @@ TEST_F(WindowListOnDesktop, EnumerationIsTheVisibleBitFilterInEnumWindowsOrder) 
     ASSERT_TRUE(WithStableWindows(snapshot, [&] { texts = EnumerateVisibleWindows(); }));
     std::vector<Text> expect;
     for (HWND hwnd : snapshot) {
-        if (HasVisibleBit(hwnd)) expect.push_back(HandleToText(static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd))));
+        if (HasVisibleBit(hwnd)) expect.push_back(HandleToText(HandleOfWindow(hwnd)));
     }
     std::vector<Text> got;
     for (int32_t i = 1; i <= texts.Count(); ++i) got.push_back(texts.At(i));
