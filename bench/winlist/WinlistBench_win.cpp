@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "opacity/OpacityControls_win.h"
+#include "app/MainWindow_win.h"
 #include "winlist/WindowList_win.h"
 
 namespace {
@@ -38,8 +38,8 @@ BOOL CALLBACK CountWindow(HWND, LPARAM count) {
     return TRUE;
 }
 
-HWND Create(const char* windowClass, const char* title, DWORD style, HWND parent = nullptr) {
-    return CreateWindowExA(0, windowClass, title, style, 10, 10, 360, 120, parent, nullptr, GetModuleHandleA(nullptr),
+HWND Create(const char* windowClass, const char* title, DWORD style) {
+    return CreateWindowExA(0, windowClass, title, style, 10, 10, 360, 120, nullptr, nullptr, GetModuleHandleA(nullptr),
                            nullptr);
 }
 
@@ -63,10 +63,13 @@ int main() {
         const std::string title = "测试窗口 " + std::to_string(i);
         windows.push_back(Create(wc.lpszClassName, title.c_str(), WS_POPUP | WS_BORDER | WS_VISIBLE));
     }
-    HWND host = Create(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW);
-    HWND listBox = Create("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, host);
-    HWND slider = Create(TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE | TBS_NOTICKS, host);
-    SendMessageA(slider, TBM_SETRANGE, FALSE, MAKELPARAM(1, 255));
+    // The real MainWindow, so a notification takes the product's whole path.
+    StartFramework();
+    Window* mainWindow = CreateFromLayout(MainWindowLayout());
+    if (!mainWindow) return 1;
+    HWND host = mainWindow->Handle();
+    HWND listBox = mainWindow->Control("列表框1");
+    HWND slider = mainWindow->Control("滑块条1");
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 
@@ -84,7 +87,7 @@ int main() {
     }
     const double notification = MedianMicroseconds(501, [&](int i) {
         SendMessageA(slider, TBM_SETPOS, FALSE, 1 + i % 255);
-        滑块条1_Scroll(slider, listBox, TB_THUMBTRACK);
+        SendMessageA(host, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(slider));
     });
     const double layered = MedianMicroseconds(501, [&](int i) {
         SetLayeredWindowAttributes(target, 0, static_cast<BYTE>(i % 255), LWA_ALPHA);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/player/XmPlayer.h"
+#include "xm/XmLoader.h"
 #include "tools/songmaker/Score.h"
 #include "tools/songmaker/SongMaker.h"
 #include "tools/xmwriter/XmWriter.h"

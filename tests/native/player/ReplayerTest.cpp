@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/player/PlayedRows.h"
-#include "platform/player/Replayer.h"
+#include "xm/PlayedRows.h"
+#include "xm/Replayer.h"
 #include "tests/native/player/ReplayerTrace.h"
 
 using namespace xmtest;

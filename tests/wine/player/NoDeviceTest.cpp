@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "platform/player/ModulePlayer_win.h"
+#include "platform/ModulePlayer_win.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/player/TinyXm.h"
 

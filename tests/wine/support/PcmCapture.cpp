@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/player/XmPlayer.h"
+#include "xm/Renderer.h"
+#include "xm/XmLoader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/player/ModulePlayer_win.h"
+#include "platform/ModulePlayer_win.h"
 
 #include <windows.h>
 
@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "platform/Processor.h"
-#include "platform/player/WaveOut_win.h"
-#include "platform/player/XmPlayer.h"
+#include "platform/WaveOut_win.h"
+#include "xm/Renderer.h"
+#include "xm/XmLoader.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ void MixUntilStopped(Playback& playback) {
     }
 }
 
+// The thread's entry is a boundary: an exception from the engine ends the
+// thread, so the song stops after the buffers already queued, and the
+// program goes on; StopModule still finds the thread ended and cleans up.
 DWORD WINAPI MixingThread(void* parameter) {
     try {
         MixUntilStopped(*static_cast<Playback*>(parameter));

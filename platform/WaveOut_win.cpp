@@ -1,4 +1,4 @@
-#include "platform/player/WaveOut_win.h"
+#include "platform/WaveOut_win.h"
 
 #include <mmsystem.h>
 

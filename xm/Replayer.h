@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/player/PlayedRows.h"
-#include "platform/player/XmSong.h"
+#include "xm/PlayedRows.h"
+#include "xm/XmSong.h"
 
 namespace xm {
 
@@ -91,6 +91,7 @@ private:
     void ReadCell(Channel& ch, const Cell& cell);
     void StartNote(Channel& ch, int32_t note, uint8_t effect, uint8_t param);
     void SetTonePortaTarget(Channel& ch, const Cell& cell, bool instrument);
+    void InstrumentGiven(Channel& ch, int32_t note);
     void RecallVolume(Channel& ch);
     void ResetEnvelopesAndVibrato(Channel& ch);
     void KeyOff(Channel& ch);

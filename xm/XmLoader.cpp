@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/player/XmPlayer.h"
+#include "xm/Effects.h"
+#include "xm/XmLoader.h"
 
 namespace xm {
 namespace {
@@ -97,7 +98,7 @@ bool ReadHeader(Loader& l) {
 }
 
 // Packed cells: a first byte with bit 7 set says which of the five fields follow.
-bool UnpackPattern(Loader& l, Bytes packed, Pattern& p) {
+void UnpackPattern(Loader& l, Bytes packed, Pattern& p) {
     const int32_t channels = l.song.channels;
     p.cells.assign(static_cast<size_t>(p.rows) * channels, Cell{});
     int64_t at = 0;
@@ -113,13 +114,12 @@ bool UnpackPattern(Loader& l, Bytes packed, Pattern& p) {
             for (int32_t f = 1; f < 5; ++f) fields[f] = static_cast<uint8_t>(packed.U8(at++));
         }
         c = {fields[0] > kNoteOff ? uint8_t{0} : fields[0], fields[1], fields[2], fields[3], fields[4]};
-        if (c.effect > 35) c.effect = c.param = 0;
+        if (c.effect >= kEffectCount) c.effect = c.param = 0;
     }
     bool blank = std::all_of(p.cells.begin(), p.cells.end(), [](const Cell& c) {
         return c.note == 0 && c.instrument == 0 && c.volume == 0 && c.effect == 0 && c.param == 0;
     });
     if (blank) p.cells.clear();
-    return true;
 }
 
 bool ReadPatterns(Loader& l) {
@@ -252,7 +252,7 @@ void DecodeSample(Bytes stored, uint8_t type, Sample& s) {
     FillGuard(s);
 }
 
-bool ReadSampleData(Loader& l, int32_t index) {
+void ReadSampleData(Loader& l, int32_t index) {
     for (int32_t s = 0; s < l.sampleCounts[index]; ++s) {
         uint32_t size = l.sampleBytes[index][s];
         Bytes stored = l.image.From(l.at, size);
@@ -260,7 +260,6 @@ bool ReadSampleData(Loader& l, int32_t index) {
             DecodeSample(stored, l.sampleTypes[index][s], l.song.instruments[index + 1].samples[s]);
         l.at += size;
     }
-    return true;
 }
 
 Instrument StandIn() {

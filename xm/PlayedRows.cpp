@@ -1,7 +1,7 @@
 // A flag per row for the plain state; a fixed hash table for the rest, so
 // that rendering never allocates.
 
-#include "platform/player/PlayedRows.h"
+#include "xm/PlayedRows.h"
 
 namespace xm {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/player/PeriodTables.h"
+#include "xm/PeriodTables.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/player/XmSong.h"
+#include "xm/XmSong.h"
 
 namespace xm {
 

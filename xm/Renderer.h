@@ -1,26 +1,14 @@
 #pragma once
-// The XM engine's public face: load a module image, render 16-bit stereo.
-// Pure C++; ModulePlayer, xmrender, the benchmarks and the fuzz target use
-// only this header.
+// Renders a loaded song as 16-bit stereo. With XmLoader.h, all that
+// ModulePlayer, xmrender, the benchmarks and the fuzz targets use.
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
-#include "platform/player/Interpolation.h"
-#include "platform/player/XmSong.h"  // the read-only song model the loader makes
+#include "xm/Interpolation.h"
+#include "xm/XmSong.h"
 
 namespace xm {
-
-struct LoadResult {
-    std::unique_ptr<const Song> song;  // null when the image cannot be read
-    std::string error;                 // one line naming what is wrong, when song is null
-};
-
-// Reads an XM image. Never reads outside [image, image + length) and never
-// allocates more than the image can justify.
-LoadResult LoadSong(const uint8_t* image, size_t length);
 
 struct RenderSettings {
     int32_t sampleRate = 48000;

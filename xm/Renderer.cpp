@@ -1,11 +1,11 @@
 // Renderer: mixes up to the next tick boundary, runs a tick, repeats.
 
-#include "platform/player/XmPlayer.h"
+#include "xm/Renderer.h"
 
 #include <algorithm>
 
-#include "platform/player/Mixer.h"
-#include "platform/player/Replayer.h"
+#include "xm/Mixer.h"
+#include "xm/Replayer.h"
 
 namespace xm {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/player/Effects.h"
-#include "platform/player/PeriodTables.h"
-#include "platform/player/Replayer.h"
+#include "xm/Effects.h"
+#include "xm/PeriodTables.h"
+#include "xm/Replayer.h"
 
 namespace xm {
 namespace {
@@ -232,7 +232,7 @@ void Replayer::PerTickVolumeColumn(Channel& ch) {
 
 void Replayer::PerTickEffects(Channel& ch) {
     PerTickVolumeColumn(ch);
-    if ((ch.effect == 0 && ch.param == 0) || ch.effect >= kEffectCount) return;
+    if (ch.effect == 0 && ch.param == 0) return;
     switch (ch.effect) {
     case kArpeggio: Arpeggio(ch); break;
     case kPortaUp: PortaUp(ch); break;
@@ -289,7 +289,7 @@ void Replayer::NoteDelay(Channel& ch) {
 // it by semitones: arpeggio and glissando work in whole notes.
 int32_t Replayer::SnapToNote(const Channel& ch, int32_t period, int32_t semitones) const {
     const bool linear = song_.linearPeriods;
-    int32_t fine = ((ch.finetune >> 3) + 16) << 1;
+    int32_t fine = FinetuneColumn(ch.finetune) << 1;
     int32_t low = 0, high = (8 * 12 * 16) * 2;
     for (int32_t i = 0; i < 8; ++i) {  // binary search, in FT2's half-index steps
         int32_t probe = (((low + high) >> 1) & ~31) + fine;

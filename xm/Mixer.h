@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/player/Interpolation.h"
-#include "platform/player/XmSong.h"
+#include "xm/Interpolation.h"
+#include "xm/XmSong.h"
 
 namespace xm {
 

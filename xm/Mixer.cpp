@@ -1,4 +1,4 @@
-#include "platform/player/Mixer.h"
+#include "xm/Mixer.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/player/PeriodTables.h"
+#include "xm/PeriodTables.h"
 
 namespace xm {
 namespace {
@@ -58,6 +58,15 @@ const Kernels& KernelsOnce() {
 
 // End of the played part of a sample: the loop end when it loops.
 int32_t PlayedLength(const Sample& s) { return s.loop == LoopType::None ? s.length : s.loopStart + s.loopLength; }
+
+// The loop and the end of the played part, as 32.32 positions.
+struct Span {
+    int64_t start, length, end;
+};
+
+Span SpanOf(const Sample& s) {
+    return {int64_t{s.loopStart} << 32, int64_t{s.loopLength} << 32, int64_t{PlayedLength(s)} << 32};
+}
 
 // Frames as floats: the low four of eight, or the high four. Each 16-bit
 // frame goes to the top of a 32-bit lane and is shifted down with its sign,
@@ -142,8 +151,7 @@ Float4 ReadTwo(const int16_t* f, int64_t position, int64_t step, UInt4 fractions
 // Moves past the end of the played part: loops, bounces or stops.
 bool WrapPosition(Voice& v) {
     const Sample& s = *v.sample;
-    int64_t end = int64_t{PlayedLength(s)} << 32;
-    int64_t start = int64_t{s.loopStart} << 32, length = int64_t{s.loopLength} << 32;
+    const auto [start, length, end] = SpanOf(s);
     if (s.loop == LoopType::None) return v.position < end;
     if (s.loop == LoopType::Forward) {
         if (v.position >= end) v.position = start + (v.position - start) % length;
@@ -167,8 +175,7 @@ bool WrapPosition(Voice& v) {
 // Advances a voice that cannot be heard without reading its sample.
 void SkipVoice(Voice& v, int32_t frames) {
     const Sample& s = *v.sample;
-    int64_t end = int64_t{PlayedLength(s)} << 32;
-    int64_t start = int64_t{s.loopStart} << 32, length = int64_t{s.loopLength} << 32;
+    const auto [start, length, end] = SpanOf(s);
     int64_t delta = v.step * frames;
     if (!v.backwards && v.position + delta < end) {
         v.position += delta;
@@ -230,8 +237,8 @@ template <Interpolation kind>
 void MixVoice(Voice& v, float* mix, int32_t frames) {
     const Kernels& k = KernelsOnce();
     const int16_t* f = v.sample->Frames();
-    const int64_t end = int64_t{PlayedLength(*v.sample)} << 32;
-    const int64_t start = int64_t{v.sample->loopStart} << 32;
+    const Span span = SpanOf(*v.sample);
+    const int64_t start = span.start, end = span.end;
     for (int32_t done = 0; done < frames;) {
         int64_t count = std::min<int64_t>(frames - done, FramesInside(v, start, end));
         if (v.rampLeft > 0) {

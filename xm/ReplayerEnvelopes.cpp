@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/player/PeriodTables.h"
-#include "platform/player/Replayer.h"
+#include "xm/PeriodTables.h"
+#include "xm/Replayer.h"
 
 namespace xm {
 namespace {

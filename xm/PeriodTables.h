@@ -10,7 +10,15 @@ constexpr int32_t kPeriodTableSize = 1936;  // 121 notes x 16 finetune steps
 // auto-vibrato silences a result from here up.
 constexpr int32_t kPeriodLimit = 32000;
 
-// Period of table index (note * 16 + finetune / 8 + 16), clamped to the table.
+// The table's column for a finetune of -128..127, 0..31: FT2 ignores the
+// finetune's lowest three bits.
+constexpr int32_t FinetuneColumn(int32_t finetune) { return (finetune >> 3) + 16; }
+// Table index of a note (1 = C-0, the relative note added) at a finetune.
+// Notes past the table's last give indexes past its end: callers check.
+constexpr int32_t NotePeriodIndex(int32_t note, int32_t finetune) {
+    return ((note - 1) << 4) + FinetuneColumn(finetune);
+}
+// Period of a table index, clamped to the table.
 int32_t NotePeriod(bool linear, int32_t index);
 // Playback rate in Hz of a 16-bit period; 0 for period 0. Linear periods
 // above 9216 wrap round FT2's octave arithmetic to very low or very high rates.

@@ -1,11 +1,11 @@
 // Position, row reading and note triggering, in FT2's order.
 
-#include "platform/player/Replayer.h"
+#include "xm/Replayer.h"
 
 #include <algorithm>
 
-#include "platform/player/Effects.h"
-#include "platform/player/PeriodTables.h"
+#include "xm/Effects.h"
+#include "xm/PeriodTables.h"
 
 namespace xm {
 namespace {
@@ -104,10 +104,7 @@ void Replayer::ReadCell(Channel& ch, const Cell& cell) {
             return;
         }
         if (cell.note == 0) {
-            if (instrument) {
-                RecallVolume(ch);
-                ResetEnvelopesAndVibrato(ch);
-            }
+            if (instrument) InstrumentGiven(ch, cell.note);
             FirstTickEffects(ch);
             return;
         }
@@ -116,10 +113,7 @@ void Replayer::ReadCell(Channel& ch, const Cell& cell) {
         KeyOff(ch);
     else
         StartNote(ch, cell.note, cell.effect, cell.param);
-    if (instrument) {
-        RecallVolume(ch);
-        if (cell.note != kNoteOff) ResetEnvelopesAndVibrato(ch);
-    }
+    if (instrument) InstrumentGiven(ch, cell.note);
     FirstTickEffects(ch);
 }
 
@@ -144,8 +138,7 @@ void Replayer::StartNote(Channel& ch, int32_t note, uint8_t effect, uint8_t para
     bool setFinetune = effect == kExtended && (param & 0xF0) == 0x50;  // E5x
     ch.finetune = setFinetune ? ((param & 0x0F) << 4) - 128 : s.finetune;
     if (played > 0) {
-        // FT2 ignores the lowest three bits of the finetune.
-        int32_t index = ((played - 1) << 4) + (((ch.finetune >> 3) + 16) & 0xFF);
+        int32_t index = NotePeriodIndex(played, ch.finetune);
         if (index < kPeriodTableSize) {
             ch.realPeriod = static_cast<int16_t>(NotePeriod(song_.linearPeriods, index));
             ch.period = static_cast<uint16_t>(ch.realPeriod);
@@ -165,7 +158,8 @@ void Replayer::SetTonePortaTarget(Channel& ch, const Cell& cell, bool instrument
     if (cell.note == kNoteOff) {
         KeyOff(ch);
     } else if (cell.note > 0) {
-        int32_t index = (((cell.note - 1) + ch.relativeNote) & 0xFF) * 16 + (((ch.finetune >> 3) + 16) & 0xFF);
+        // FT2 wraps the note as a byte here, so one below note 1 lands past the table.
+        int32_t index = NotePeriodIndex(((cell.note - 1 + ch.relativeNote) & 0xFF) + 1, ch.finetune);
         if (index < kPeriodTableSize) {
             ch.portaTarget = NotePeriod(song_.linearPeriods, index);
             ch.portaDirection = ch.portaTarget == ch.realPeriod ? kPortaNone
@@ -173,10 +167,14 @@ void Replayer::SetTonePortaTarget(Channel& ch, const Cell& cell, bool instrument
                                                                   : kPeriodFalls;
         }
     }
-    if (instrument) {
-        RecallVolume(ch);
-        if (cell.note != kNoteOff) ResetEnvelopesAndVibrato(ch);
-    }
+    if (instrument) InstrumentGiven(ch, cell.note);
+}
+
+// An instrument number beside a note: the volume is recalled, and the
+// envelopes start again unless the note is a key-off.
+void Replayer::InstrumentGiven(Channel& ch, int32_t note) {
+    RecallVolume(ch);
+    if (note != kNoteOff) ResetEnvelopesAndVibrato(ch);
 }
 
 // An instrument number recalls the sample's default volume and panning.
