@@ -1,102 +1,169 @@
-// Cost of a list refresh and of one slider notification on a desktop of
-// 300 titled windows, each against the bare system call it rests on,
-// measured in the same run. Prints medians per call and their ratios.
+// Cost of a list refresh against the title requests it cannot do without.
+// Another process owns N visible titled windows, as other programs do; the
+// refresh (until the list has painted) and a bare loop of EnumWindows plus
+// the same two timed title requests per window run over them in turns, in
+// this process. Prints medians and their ratio at N = 50 and N = 400.
+//
+//   winlist_bench            the comparison
+//   winlist_bench --own N    the owner: N windows, until its thread is told to quit
 
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "app/MainWindow_win.h"
 #include "winlist/WindowList_win.h"
 
 namespace {
 
-const int kWindows = 300;
+const char kReadyEvent[] = "VellumarWinlistBenchOwnerReady";
+const int kRounds = 7;
 
-double MedianMicroseconds(int runs, const std::function<void(int)>& call) {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QueryPerformanceCounter(&start);
-        call(i);
-        QueryPerformanceCounter(&end);
-        times.push_back(1e6 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+HWND Create(const char* windowClass, const char* title, DWORD style, int x, int y, int width, int height,
+            HWND parent = nullptr) {
+    return CreateWindowExA(0, windowClass, title, style, x, y, width, height, parent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
 }
 
-BOOL CALLBACK CountWindow(HWND, LPARAM count) {
-    ++*reinterpret_cast<int*>(count);
+const char* PlainClass() {
+    static const char* name = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = "VellumarBenchWindow";
+        RegisterClassA(&wc);
+        return wc.lpszClassName;
+    }();
+    return name;
+}
+
+int Own(int count) {
+    std::vector<HWND> windows;
+    for (int i = 0; i < count; ++i) {
+        const std::string title = "测试窗口 " + std::to_string(i);
+        windows.push_back(Create(PlainClass(), title.c_str(), WS_POPUP | WS_BORDER | WS_VISIBLE, 20 + i % 40 * 5,
+                                 20 + i % 40 * 5, 240, 80));
+    }
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, before anyone posts to it
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, kReadyEvent);
+    SetEvent(ready);
+    CloseHandle(ready);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    for (HWND hwnd : windows) DestroyWindow(hwnd);
+    return 0;
+}
+
+// A process of this program owning the windows, for as long as it lives.
+class Owner {
+public:
+    explicit Owner(int count) {
+        HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
+        char exe[MAX_PATH];
+        GetModuleFileNameA(nullptr, exe, MAX_PATH);
+        std::string command = "\"" + std::string(exe) + "\" --own " + std::to_string(count);
+        STARTUPINFOA startup{sizeof startup};
+        if (!CreateProcessA(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
+            std::fprintf(stderr, "cannot start the owner process\n");
+            std::exit(1);
+        }
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+    }
+    ~Owner() {
+        PostThreadMessageA(process_.dwThreadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(process_.hProcess, INFINITE);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+
+private:
+    PROCESS_INFORMATION process_{};
+};
+
+double Milliseconds(const std::function<void()>& call) {
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    call();
+    QueryPerformanceCounter(&end);
+    return 1e3 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// The reference: what a refresh cannot skip, and nothing more.
+BOOL CALLBACK CollectVisible(HWND hwnd, LPARAM windows) {
+    if (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) reinterpret_cast<std::vector<HWND>*>(windows)->push_back(hwnd);
     return TRUE;
 }
 
-HWND Create(const char* windowClass, const char* title, DWORD style) {
-    return CreateWindowExA(0, windowClass, title, style, 10, 10, 360, 120, nullptr, nullptr, GetModuleHandleA(nullptr),
-                           nullptr);
+std::vector<std::wstring> BareTitleLoop() {
+    std::vector<HWND> windows;
+    EnumWindows(CollectVisible, reinterpret_cast<LPARAM>(&windows));
+    std::vector<std::wstring> titles;
+    for (HWND hwnd : windows) {
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length) || length == 0) {
+            continue;
+        }
+        std::wstring title(length + 1, L'\0');
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(hwnd, WM_GETTEXT, title.size(), reinterpret_cast<LPARAM>(title.data()), SMTO_ABORTIFHUNG,
+                            1000, &copied);
+        title.resize(copied);
+        titles.push_back(std::move(title));
+    }
+    return titles;
 }
 
-void Report(const char* what, double ours, const char* reference, double bare) {
-    std::printf("%-28s %10.1f us   %-28s %10.1f us   ratio %6.2f\n", what, ours, reference, bare, ours / bare);
+void Compare(HWND listBox, int count) {
+    const Owner owner(count);
+    std::vector<double> refresh, bare;
+    size_t titles = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        refresh.push_back(Milliseconds([&] {
+            RefreshWindowList(listBox);
+            UpdateWindow(listBox);  // the list is not refreshed until it shows
+        }));
+        PumpMessages();
+        bare.push_back(Milliseconds([&] { titles = BareTitleLoop().size(); }));
+    }
+    const auto entries = SendMessageA(listBox, LB_GETCOUNT, 0, 0);
+    std::printf("%4d windows (%3u titled, %3ld listed)   refresh %8.2f ms   bare title loop %8.2f ms   ratio %5.2f\n",
+                count, static_cast<unsigned>(titles), static_cast<long>(entries), Median(refresh), Median(bare),
+                Median(refresh) / Median(bare));
 }
 
 }  // namespace
 
-int main() {
-    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES};
-    InitCommonControlsEx(&classes);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VellumarBenchWindow";
-    RegisterClassA(&wc);
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--own") == 0) return Own(std::atoi(argv[2]));
 
-    std::vector<HWND> windows;
-    for (int i = 0; i < kWindows; ++i) {
-        const std::string title = "测试窗口 " + std::to_string(i);
-        windows.push_back(Create(wc.lpszClassName, title.c_str(), WS_POPUP | WS_BORDER | WS_VISIBLE));
-    }
-    // The real MainWindow, so a notification takes the product's whole path.
-    StartFramework();
-    Window* mainWindow = CreateFromLayout(MainWindowLayout());
-    if (!mainWindow) return 1;
-    HWND host = mainWindow->Handle();
-    HWND listBox = mainWindow->Control("列表框1");
-    HWND slider = mainWindow->Control("滑块条1");
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-
-    const double refresh = MedianMicroseconds(31, [&](int) { RefreshWindowList(listBox); });
-    int counted = 0;
-    const double enumerate = MedianMicroseconds(31, [&](int) { EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&counted)); });
-    const int entries = static_cast<int>(SendMessageA(listBox, LB_GETCOUNT, 0, 0));
-
-    HWND target = windows[kWindows / 2];
-    const auto targetHandle = static_cast<int32_t>(reinterpret_cast<intptr_t>(target));
-    for (int i = 0; i < entries; ++i) {
-        if (static_cast<int32_t>(SendMessageA(listBox, LB_GETITEMDATA, i, 0)) == targetHandle) {
-            SendMessageA(listBox, LB_SETCURSEL, i, 0);
-        }
-    }
-    const double notification = MedianMicroseconds(501, [&](int i) {
-        SendMessageA(slider, TBM_SETPOS, FALSE, 1 + i % 255);
-        SendMessageA(host, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(slider));
-    });
-    const double layered = MedianMicroseconds(501, [&](int i) {
-        SetLayeredWindowAttributes(target, 0, static_cast<BYTE>(i % 255), LWA_ALPHA);
-    });
-
-    std::printf("%d titled windows, %d list entries, median per call\n", kWindows, entries);
-    Report("RefreshWindowList", refresh, "EnumWindows (bare)", enumerate);
-    Report("slider notification", notification, "SetLayeredWindowAttributes", layered);
-    for (HWND hwnd : windows) DestroyWindow(hwnd);
+    // Shown, as MainWindow's list is, so that its painting is counted.
+    HWND host = Create(PlainClass(), "", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 100, 382, 272);
+    HWND listBox = Create("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 9, 9, 225, 225, host);
+    PumpMessages();
+    std::printf("RefreshWindowList against EnumWindows plus two timed title requests per window,\n"
+                "over another process's windows; medians of %d rounds\n",
+                kRounds);
+    for (int count : {50, 400}) Compare(listBox, count);
     DestroyWindow(host);
     return 0;
 }
