@@ -16,7 +16,7 @@ using ScrollHandler = void (*)(Window& window, int notificationCode);
 
 // A layout names what it sets; everything else is 0, null or empty.
 struct ControlLayout {
-    const char* name = nullptr;  // layout name, e.g. "列表框1"
+    const char* name = "";  // layout name, e.g. "列表框1"
     ControlKind kind = ControlKind::PushButton;
     int x = 0, y = 0, width = 0, height = 0;  // client coordinates of the window
     const char* caption = "";
@@ -36,7 +36,7 @@ struct MenuItemLayout {
 };
 
 struct WindowLayout {
-    const char* name = nullptr;  // in the fatal message of a handler that throws
+    const char* name = "";  // in the fatal message of a handler that throws
     const char* caption = nullptr;
     int width = 0, height = 0;  // outer size at creation; centred on the screen
     DWORD style = 0;

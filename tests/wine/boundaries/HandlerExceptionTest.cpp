@@ -11,7 +11,8 @@
 
 #include "app/base/ExitRoutine.h"
 #include "app/framework/Framework_win.h"
-#include "tests/wine/support/VellumarProcess.h"
+#include "tests/wine/support/ChildProcess.h"
+#include "tests/wine/support/ProcessProbe.h"
 
 namespace {
 
@@ -48,7 +49,6 @@ const WindowLayout& ThrowingLayout() {
         .width = 300,
         .height = 200,
         .style = WS_OVERLAPPEDWINDOW,
-        .visibleAtCreation = true,
         .controls = {
             {.name = "按钮", .kind = ControlKind::PushButton, .x = 8, .y = 8, .width = 80, .height = 24,
              .caption = "x", .clicked = Throw, .rightButtonDown = Throw},
@@ -77,32 +77,6 @@ int RunChild(const char* provoke) {
     return 0;  // the handler's exception was lost
 }
 
-struct BoxCount {
-    DWORD processId;
-    int count;
-};
-
-BOOL CALLBACK CountBox(HWND hwnd, LPARAM param) {
-    auto* boxes = reinterpret_cast<BoxCount*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hwnd, &owner);
-    if (owner == boxes->processId && IsWindowVisible(hwnd) && ClassNameOf(hwnd) == "#32770") ++boxes->count;
-    return TRUE;
-}
-
-int ErrorBoxesOf(DWORD processId) {
-    BoxCount boxes{processId, 0};
-    EnumWindows(CountBox, reinterpret_cast<LPARAM>(&boxes));
-    return boxes.count;
-}
-
-bool BoxSays(HWND box, const std::string& words) {
-    for (HWND part : ChildrenOf(box)) {
-        if (TextOf(part).find(words) != std::string::npos) return true;
-    }
-    return false;
-}
-
 struct BoundaryCase { const char* provoke; const char* what; };
 const BoundaryCase kBoundaries[] = {
     {"click", "a button's clicked handler, in the window procedure"},
@@ -113,34 +87,22 @@ const BoundaryCase kBoundaries[] = {
 };
 
 TEST(HandlerException, EndsTheProgramAfterOneErrorBoxWithMinusOne) {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
     for (const auto& c : kBoundaries) {
         DeleteFileA(kMarker);
-        std::string commandLine = std::string("\"") + self + "\" " + kChild + " " + c.provoke;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION child = {};
-        ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &child));
-        HWND box = nullptr;
-        EXPECT_TRUE(WaitUntil([&] { return (box = TopLevelOf(child.dwProcessId, "Vellumar", "#32770")) != nullptr; }))
-            << c.what << ": no error box";
+        ChildProcess child(std::string(kChild) + " " + c.provoke);
+        ASSERT_TRUE(child.Started());
+        const HWND box = WaitForErrorBox(child.Id());
+        EXPECT_NE(box, nullptr) << c.what << ": no error box";
         if (box) {
             EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << c.what;
             EXPECT_TRUE(BoxSays(box, std::string(kWindowName) + ": std::bad_alloc")) << c.what;
             Sleep(500);  // time for ten-millisecond ticks to pile up behind the box
-            EXPECT_EQ(ErrorBoxesOf(child.dwProcessId), 1) << c.what;
+            // The window itself is hidden: the box is all the child shows.
+            EXPECT_EQ(VisibleWindowsOf(child.Id()), 1) << c.what;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         }
-        EXPECT_EQ(WaitForSingleObject(child.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0)) << c.what;
-        DWORD code = 0;
-        GetExitCodeProcess(child.hProcess, &code);
-        EXPECT_EQ(code, static_cast<DWORD>(-1)) << c.what;
+        EXPECT_EQ(child.WaitForExit(10000), static_cast<DWORD>(-1)) << c.what;
         EXPECT_EQ(GetFileAttributesA(kMarker), INVALID_FILE_ATTRIBUTES) << c.what << ": the exit routine ran";
-        if (code == STILL_ACTIVE) TerminateProcess(child.hProcess, 1);
-        CloseHandle(child.hThread);
-        CloseHandle(child.hProcess);
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "platform/ModulePlayer_win.h"
 #include "tests/wine/support/ProcessProbe.h"
-#include "tests/wine/player/TinyXm.h"
+#include "tests/wine/support/TinyXm.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/wine/player/OffThreadAllocations.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/support/ProcessProbe.h"
-#include "tests/wine/player/TinyXm.h"
+#include "tests/wine/support/TinyXm.h"
 
 namespace {
 

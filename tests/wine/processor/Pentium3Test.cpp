@@ -9,7 +9,7 @@
 #include "about/AboutSong.h"
 #include "platform/Processor.h"
 #include "platform/ModulePlayer_win.h"
-#include "tests/wine/about/AboutWindowProbe.h"
+#include "tests/wine/support/AboutWindowProbe.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/support/PcmCapture.h"
 

@@ -82,7 +82,6 @@ bool WithStableWindows(std::vector<HWND>& snapshot, Run run) {
     return false;
 }
 
-bool HasVisibleBit(HWND hwnd);
 // Waits until the desktop's visible top-level windows, topmost first, are
 // exactly these. Under Wine a window shown without activation may take its
 // place in the Z order a moment after ShowWindow returns. False when they

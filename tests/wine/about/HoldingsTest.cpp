@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tests/wine/about/AboutWindowProbe.h"
+#include "tests/wine/support/AboutWindowProbe.h"
 
 namespace {
 

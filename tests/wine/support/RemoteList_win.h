@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/wine/support/VellumarProcess.h"
-#include "tests/wine/winlist/TestWindows_win.h"
+#include "tests/wine/support/TestWindows_win.h"
 
 // Polls while answering the messages Vellumar sends to the test's own
 // windows (titles, style changes), so it never waits on us.

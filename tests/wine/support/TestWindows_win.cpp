@@ -1,4 +1,4 @@
-#include "tests/wine/winlist/TestWindows_win.h"
+#include "tests/wine/support/TestWindows_win.h"
 
 #include <map>
 #include <memory>
@@ -128,15 +128,11 @@ std::vector<HWND> TopLevelWindows() {
     return windows;
 }
 
-bool HasVisibleBit(HWND hwnd) {
-    return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
 bool StandInOrder(const std::vector<HWND>& topmostFirst, DWORD milliseconds) {
     const DWORD start = GetTickCount();
     for (;;) {
         std::vector<HWND> visible = TopLevelWindows();
-        std::erase_if(visible, [](HWND hwnd) { return !HasVisibleBit(hwnd); });
+        std::erase_if(visible, [](HWND hwnd) { return !IsWindowVisible(hwnd); });
         if (visible == topmostFirst) return true;
         if (GetTickCount() - start > milliseconds) return false;
         PumpMessages();

@@ -1,4 +1,4 @@
-#include "tests/wine/winlist/RemoteList_win.h"
+#include "tests/wine/support/RemoteList_win.h"
 
 #include <commctrl.h>
 

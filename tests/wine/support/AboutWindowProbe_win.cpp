@@ -1,4 +1,4 @@
-#include "tests/wine/about/AboutWindowProbe.h"
+#include "tests/wine/support/AboutWindowProbe.h"
 
 namespace {
 

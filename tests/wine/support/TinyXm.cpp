@@ -1,4 +1,4 @@
-#include "tests/wine/player/TinyXm.h"
+#include "tests/wine/support/TinyXm.h"
 
 #include "tools/xmwriter/XmWriter.h"
 
