@@ -1,8 +1,9 @@
 // Cost of a list refresh against the title requests it cannot do without.
-// Another process owns N visible titled windows, as other programs do; the
-// refresh (until the list has painted) and a bare loop of EnumWindows plus
-// the same two timed title requests per window run over them in turns, in
-// this process. Prints medians and their ratio at N = 50 and N = 400.
+// Another process owns N visible titled windows, as other programs do;
+// RefreshWindowList, the list's painting that follows it, and a bare loop of
+// EnumWindows plus the same two timed title requests per window run over
+// them in turns, in this process. Prints medians and the ratios to the bare
+// loop, of the refresh alone and with its painting, at N = 50 and N = 400.
 //
 //   winlist_bench            the comparison
 //   winlist_bench --own N    the owner: N windows, until its thread is told to quit
@@ -22,7 +23,7 @@
 namespace {
 
 const char kReadyEvent[] = "VellumarWinlistBenchOwnerReady";
-const int kRounds = 7;
+const int kRounds = 9;
 
 HWND Create(const char* windowClass, const char* title, DWORD style, int x, int y, int width, int height,
             HWND parent = nullptr) {
@@ -50,8 +51,10 @@ int Own(int count) {
         windows.push_back(Create(PlainClass(), title.c_str(), WS_POPUP | WS_BORDER | WS_VISIBLE, 20 + i % 40 * 5,
                                  20 + i % 40 * 5, 240, 80));
     }
+    // Ready once the windows have painted, which would otherwise slow the
+    // first rounds' title requests.
     MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, before anyone posts to it
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, kReadyEvent);
     SetEvent(ready);
     CloseHandle(ready);
@@ -67,8 +70,10 @@ public:
         HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, kReadyEvent);
         char exe[MAX_PATH];
         GetModuleFileNameA(nullptr, exe, MAX_PATH);
-        std::string command = "\"" + std::string(exe) + "\" --own " + std::to_string(count);
-        STARTUPINFOA startup{sizeof startup};
+        std::string command = "\"";
+        command.append(exe).append("\" --own ").append(std::to_string(count));
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
         if (!CreateProcessA(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_)) {
             std::fprintf(stderr, "cannot start the owner process\n");
             std::exit(1);
@@ -135,20 +140,18 @@ std::vector<std::wstring> BareTitleLoop() {
 
 void Compare(HWND listBox, int count) {
     const Owner owner(count);
-    std::vector<double> refresh, bare;
+    std::vector<double> refresh, painted, bare;
     size_t titles = 0;
     for (int round = 0; round < kRounds; ++round) {
-        refresh.push_back(Milliseconds([&] {
-            RefreshWindowList(listBox);
-            UpdateWindow(listBox);  // the list is not refreshed until it shows
-        }));
+        refresh.push_back(Milliseconds([&] { RefreshWindowList(listBox); }));
+        painted.push_back(refresh.back() + Milliseconds([&] { UpdateWindow(listBox); }));
         PumpMessages();
         bare.push_back(Milliseconds([&] { titles = BareTitleLoop().size(); }));
     }
     const auto entries = SendMessageA(listBox, LB_GETCOUNT, 0, 0);
-    std::printf("%4d windows (%3u titled, %3ld listed)   refresh %8.2f ms   bare title loop %8.2f ms   ratio %5.2f\n",
-                count, static_cast<unsigned>(titles), static_cast<long>(entries), Median(refresh), Median(bare),
-                Median(refresh) / Median(bare));
+    std::printf("%4d windows (%3u titled, %3ld listed)  %8.2f %8.2f %8.2f   %6.2f %6.2f\n", count,
+                static_cast<unsigned>(titles), static_cast<long>(entries), Median(refresh), Median(painted),
+                Median(bare), Median(refresh) / Median(bare), Median(painted) / Median(bare));
 }
 
 }  // namespace
@@ -160,9 +163,10 @@ int main(int argc, char** argv) {
     HWND host = Create(PlainClass(), "", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 100, 382, 272);
     HWND listBox = Create("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 9, 9, 225, 225, host);
     PumpMessages();
-    std::printf("RefreshWindowList against EnumWindows plus two timed title requests per window,\n"
-                "over another process's windows; medians of %d rounds\n",
-                kRounds);
+    std::printf("RefreshWindowList against a bare loop of EnumWindows plus two timed title requests per\n"
+                "window, over another process's windows; medians of %d rounds, in ms\n"
+                "%-37s %8s %8s %8s   %6s %6s\n",
+                kRounds, "", "refresh", "+paint", "bare", "ratio", "+paint");
     for (int count : {50, 400}) Compare(listBox, count);
     DestroyWindow(host);
     return 0;
