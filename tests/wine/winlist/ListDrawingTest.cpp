@@ -120,7 +120,9 @@ TEST(ListDrawing, RefreshLeavesTheListShownPaintedAndScrolledToTheTop) {
         EXPECT_TRUE(Shown(listBox));
         EXPECT_EQ(SendMessageA(listBox, LB_GETTOPINDEX, 0, 0), 0);
         EXPECT_TRUE(GetWindowLongA(listBox, GWL_STYLE) & WS_VSCROLL) << "scroll bar for the overflow";
-        SCROLLINFO bar{sizeof bar, SIF_RANGE | SIF_POS};
+        SCROLLINFO bar{};
+        bar.cbSize = sizeof bar;
+        bar.fMask = SIF_RANGE | SIF_POS;
         ASSERT_TRUE(GetScrollInfo(listBox, SB_VERT, &bar));
         EXPECT_EQ(bar.nMax, count - 1);
         EXPECT_EQ(bar.nPos, 0);
