@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "platform/InterfaceText_win.h"
+
 namespace {
 
 const char kLabelClass[] = "VellumarLabel";
@@ -22,15 +24,11 @@ void PaintLabel(HWND label, HDC hdc) {
     HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(LabelSlotValue(label, kBackColour)));
     FillRect(hdc, &area, brush);
     DeleteObject(brush);
-    int length = GetWindowTextLengthA(label);
-    if (length == 0) return;
-    Text caption(length + 1, '\0');
-    caption.resize(GetWindowTextA(label, caption.data(), length + 1));
     SetTextColor(hdc, static_cast<COLORREF>(LabelSlotValue(label, kTextColour)));
     SetBkMode(hdc, TRANSPARENT);
     HGDIOBJ previous = SelectObject(hdc, reinterpret_cast<HFONT>(LabelSlotValue(label, kFont)));
     // No DT_NOPREFIX: an ampersand marks a mnemonic, as in any static text.
-    DrawTextA(hdc, caption.c_str(), -1, &area, DT_NOCLIP | DT_LEFT | DT_WORDBREAK | DT_VCENTER);
+    DrawWindowText(label, hdc, area, DT_NOCLIP | DT_LEFT | DT_WORDBREAK | DT_VCENTER);
     SelectObject(hdc, previous);
 }
 
@@ -52,7 +50,7 @@ LRESULT CALLBACK LabelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_GETFONT:
         return LabelSlotValue(hwnd, kFont);
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -64,7 +62,7 @@ LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         KillTimer(hwnd, kTimerId);
         return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 void RegisterClassNamed(const char* name, WNDPROC procedure, int extraBytes) {
@@ -75,7 +73,7 @@ void RegisterClassNamed(const char* name, WNDPROC procedure, int extraBytes) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = name;
-    RegisterClassExA(&windowClass);
+    RegisterWindowClass(windowClass);
 }
 
 }  // namespace
@@ -103,7 +101,7 @@ void SetLabelColours(HWND label, COLORREF text, COLORREF back) {
 }
 
 void SetLabelCaption(HWND label, const Text& caption) {
-    SetWindowTextA(label, caption.c_str());
+    SetShownText(label, caption.c_str());
     InvalidateRect(label, nullptr, TRUE);
 }
 

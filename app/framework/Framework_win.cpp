@@ -7,6 +7,7 @@
 
 #include "app/base/ExitRoutine.h"
 #include "app/framework/Controls_win.h"
+#include "platform/InterfaceText_win.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void Window::TrackPopupMenuAt(int x, int y) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     for (size_t i = 0; i < layout_.popupMenu.size(); ++i) {
-        AppendMenuA(menu, MF_STRING, kFirstMenuCommand + i, layout_.popupMenu[i].caption);
+        AppendMenuText(menu, kFirstMenuCommand + i, layout_.popupMenu[i].caption);
     }
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, 0, hwnd_, nullptr);
     DestroyMenu(menu);
@@ -76,8 +77,8 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
     Window* window = OpenWindows.back().get();
     const int left = (GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
-    HWND hwnd = CreateWindowExA(0, kWindowClass, layout.caption, layout.style, left, top,
-                                layout.width, layout.height, owner, nullptr, Instance(), window);
+    HWND hwnd = CreateWindowWithText(0, kWindowClass, layout.caption, layout.style, left, top, layout.width,
+                                     layout.height, owner, Instance(), window);
     if (!hwnd) {
         // WM_NCDESTROY may already have taken it out.
         auto at = std::find_if(OpenWindows.begin(), OpenWindows.end(),
@@ -109,10 +110,9 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
 void WindowFactory::CreateControls(Window& window) {
     for (const ControlLayout& control : window.layout_.controls) {
         const char* windowClass = ControlClassName(control.kind);
-        HWND hwnd = CreateWindowExA(control.exStyle, windowClass, control.caption,
-                                    WS_CHILD | WS_CLIPSIBLINGS | control.style, control.x, control.y,
-                                    control.width, control.height, window.hwnd_, nullptr, Instance(),
-                                    nullptr);
+        HWND hwnd = CreateWindowWithText(control.exStyle, windowClass, control.caption,
+                                         WS_CHILD | WS_CLIPSIBLINGS | control.style, control.x, control.y,
+                                         control.width, control.height, window.hwnd_, Instance(), nullptr);
         window.controls_.push_back(hwnd);
     }
 }
@@ -153,7 +153,7 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     }
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!window) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!window) return DefaultWindowProcedure(hwnd, message, wParam, lParam);
     switch (message) {
     case WM_ERASEBKGND:
         PaintBackground(*window, reinterpret_cast<HDC>(wParam));
@@ -170,7 +170,7 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(*window);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+        return DefaultWindowProcedure(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
         RestoreFocus(*window);
         return 0;
@@ -185,7 +185,7 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
         OnNcDestroy(*window);
         return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 void WindowFactory::PaintBackground(Window& window, HDC hdc) {
@@ -356,15 +356,15 @@ void StartFramework() {
     windowClass.hInstance = Instance();
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kWindowClass;
-    RegisterClassExA(&windowClass);
+    RegisterWindowClass(windowClass);
     windowClass.style = 0;
-    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpfnWndProc = DefaultWindowProcedure;
     windowClass.lpszClassName = kOwnerClass;
-    RegisterClassExA(&windowClass);
+    RegisterWindowClass(windowClass);
     RegisterControlClasses(RaiseTick);
     if (HiddenOwner) return;
-    HiddenOwner = CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, Instance(), nullptr);
+    HiddenOwner = CreateWindowWithText(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                       Instance(), nullptr);
 }
 
 void ShutDownFramework() {
