@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "about/AboutWindowLayout_win.h"
+#include "app/framework/Controls_win.h"
 #include "app/framework/Framework_win.h"
 #include "app/HelpText.h"
 #include "app/MainWindow_win.h"
@@ -95,6 +97,56 @@ TEST_F(CodePage, OwnWindowsAndMenuItemsReadAsUtf16) {
     EXPECT_EQ(MenuSeen, (std::vector<std::wstring>{L"半透明", L"恢复"}));
     DestroyWindow(about->Handle());
     DestroyWindow(main->Handle());
+}
+
+// The pixels of a width x height area drawn by draw into a 32-bit bitmap.
+template <typename Draw>
+std::vector<DWORD> Pixels(int width, int height, Draw draw) {
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    draw(memory);
+    GdiFlush();
+    const auto* first = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> pixels(first, first + width * height);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return pixels;
+}
+
+// 标签 draws its caption as the characters it stands for: the same pixels as
+// the caption drawn here from UTF-16 with the label's font, colours and flags.
+TEST_F(CodePage, LabelDrawsItsCaptionInChinese) {
+    StartFramework();
+    Window* about = CreateFromLayout(AboutWindowLayout());
+    ASSERT_NE(about, nullptr);
+    HWND label = about->Control("标签");
+    const Text caption = "关于程序_";
+    SetLabelCaption(label, caption);
+    UpdateWindow(label);
+    RECT area;
+    GetClientRect(label, &area);
+    const std::vector<DWORD> shown = Pixels(area.right, area.bottom, [&](HDC memory) {
+        HDC screen = GetDC(label);
+        BitBlt(memory, 0, 0, area.right, area.bottom, screen, 0, 0, SRCCOPY);
+        ReleaseDC(label, screen);
+    });
+    const std::vector<DWORD> expected = Pixels(area.right, area.bottom, [&](HDC memory) {
+        RECT box = area;
+        FillRect(memory, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        SetTextColor(memory, RGB(0, 255, 0));
+        SetBkMode(memory, TRANSPARENT);
+        SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextW(memory, Utf16(caption).c_str(), -1, &box, DT_NOCLIP | DT_LEFT | DT_WORDBREAK | DT_VCENTER);
+    });
+    const auto lit = std::count_if(expected.begin(), expected.end(), [](DWORD p) { return (p & 0xFF00) != 0; });
+    EXPECT_GT(lit, 50) << "the caption leaves pixels lit";
+    EXPECT_TRUE(shown == expected) << "the label's pixels differ from the caption drawn from UTF-16";
+    DestroyWindow(about->Handle());
 }
 
 TEST_F(CodePage, ButtonsAndHelpBoxReadFromOutsideAsUtf16) {
