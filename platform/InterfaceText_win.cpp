@@ -1,5 +1,6 @@
 #include "platform/InterfaceText_win.h"
 
+#include <new>
 #include <string>
 
 namespace {
@@ -12,13 +13,33 @@ bool ShowsWide() {
     return wide;
 }
 
-std::wstring Wide(const char* text) {
+// Empty when there is no memory for it: the text is then not shown, and
+// no exception leaves for the window procedure that called.
+std::wstring Wide(const char* text) noexcept {
     const int units = MultiByteToWideChar(kInterfaceCodePage, 0, text, -1, nullptr, 0);
     if (units <= 1) return std::wstring();
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    MultiByteToWideChar(kInterfaceCodePage, 0, text, -1, wide.data(), units);
-    wide.resize(static_cast<size_t>(units) - 1);  // the NUL
-    return wide;
+    try {
+        std::wstring wide(static_cast<size_t>(units), L'\0');
+        MultiByteToWideChar(kInterfaceCodePage, 0, text, -1, wide.data(), units);
+        wide.resize(static_cast<size_t>(units) - 1);  // the NUL
+        return wide;
+    } catch (const std::bad_alloc&) {
+        return std::wstring();
+    }
+}
+
+// The window's own text; empty when it has none or there is no memory for it.
+template <typename Char, typename Length, typename Get>
+std::basic_string<Char> WindowText(HWND hwnd, Length length, Get get) noexcept {
+    const int count = length(hwnd);
+    if (count <= 0) return {};
+    try {
+        std::basic_string<Char> text(static_cast<size_t>(count) + 1, Char());
+        text.resize(static_cast<size_t>(get(hwnd, text.data(), count + 1)));
+        return text;
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -65,18 +86,12 @@ void SetShownText(HWND hwnd, const char* text) {
 
 void DrawWindowText(HWND hwnd, HDC hdc, RECT& area, UINT format) {
     if (ShowsWide()) {
-        const int length = GetWindowTextLengthW(hwnd);
-        if (length == 0) return;
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
-        DrawTextW(hdc, text.c_str(), -1, &area, format);
-        return;
+        const std::wstring text = WindowText<wchar_t>(hwnd, GetWindowTextLengthW, GetWindowTextW);
+        if (!text.empty()) DrawTextW(hdc, text.c_str(), -1, &area, format);
+    } else {
+        const std::string text = WindowText<char>(hwnd, GetWindowTextLengthA, GetWindowTextA);
+        if (!text.empty()) DrawTextA(hdc, text.c_str(), -1, &area, format);
     }
-    const int length = GetWindowTextLengthA(hwnd);
-    if (length == 0) return;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
-    DrawTextA(hdc, text.c_str(), -1, &area, format);
 }
 
 void AppendMenuText(HMENU menu, UINT_PTR command, const char* text) {
