@@ -201,11 +201,26 @@ std::wstring ListedText(HWND list, int position) {
     return text;
 }
 
+// Whether the windows stand in the Z order in this order, topmost first,
+// with or without others between them.
+bool Stacked(const std::vector<HWND>& topmostFirst) {
+    const std::vector<HWND> all = TopLevelWindows();
+    auto at = all.begin();
+    for (HWND hwnd : topmostFirst) {
+        at = std::find(at, all.end(), hwnd);
+        if (at == all.end()) return false;
+    }
+    return true;
+}
+
 // What the list shows a user for other programs' titles; the screenshot
 // shows the buttons too.
 TEST_F(CodePage, OtherProgramsTitlesInTheList) {
     TestWindow lowest{L"最底下的窗口"};  // a refresh drops the lowest window
     TestWindow chinese{L"透明度测试窗口"}, accented{L"Café"};
+    // Wine may give a newly shown window its place in the Z order a moment late.
+    ASSERT_TRUE(WaitAnswering([&] { return Stacked({accented.hwnd(), chinese.hwnd(), lowest.hwnd()}); }))
+        << "the test's windows never stood above the lowest one";
     const std::wstring chineseListed = GetACP() == 936 ? L"透明度测试窗口" : L"???????";
     VellumarProcess app;
     ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
