@@ -33,7 +33,7 @@ TestWindow::TestWindow(const char* title, DWORD style, DWORD exStyle, WNDPROC pr
 
 TestWindow::TestWindow(const wchar_t* title, DWORD style) {
     const wchar_t* const name = L"VellumarTestWideWindow";
-    static const ATOM registered = [name] {
+    [[maybe_unused]] static const ATOM registered = [name] {
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.hInstance = GetModuleHandleW(nullptr);
@@ -41,7 +41,6 @@ TestWindow::TestWindow(const wchar_t* title, DWORD style) {
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         return RegisterClassW(&wc);
     }();
-    (void)registered;
     hwnd_ = CreateWindowExW(0, name, title, style, 40, 40, 160, 90, nullptr, nullptr, GetModuleHandleW(nullptr),
                             nullptr);
 }
