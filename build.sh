@@ -48,12 +48,16 @@ if [ -z "$qemu_version" ] || dpkg --compare-versions "$qemu_version" lt 1:10; th
   apt_install -t bookworm-backports qemu-user
 fi
 
-# Wine takes its ANSI code page from the glibc locale, which must exist.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-  as_root sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
-  as_root locale-gen
-fi
+# Wine takes its ANSI code page from the glibc locale, which must exist:
+# zh_CN.UTF-8 gives 936, the program's own; en_US.UTF-8 gives 1252, where
+# a few tests run again to see the program on a Western Windows.
+for wanted in zh_CN en_US; do
+  if ! locale -a 2>/dev/null | grep -qi "^$wanted\.utf-\?8\$"; then
+    as_root sed -i "s/^# *\($wanted.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen || echo "$wanted.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+    as_root locale-gen
+  fi
+done
 
 jobs=$(nproc)
 cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -5,6 +5,7 @@
 #include "about/AboutWindowLayout_win.h"
 #include "app/HelpText.h"
 #include "opacity/OpacityControls_win.h"
+#include "platform/InterfaceText_win.h"
 #include "winlist/WindowList_win.h"
 
 namespace {
@@ -29,7 +30,7 @@ void MainWindow_Created(Window& window) {
 void 按钮1_Click(Window& window) { RefreshWindowList(window.Control("列表框1")); }
 
 void 按钮2_Click(Window&) {
-    MessageBoxA(nullptr, HelpText.c_str(), HelpCaption.c_str(), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    ShowMessageBox(nullptr, HelpText.c_str(), HelpCaption.c_str(), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
 }
 
 void 按钮3_Click(Window&) { OpenModal(AboutWindowLayout()); }

@@ -41,3 +41,15 @@ function(vellumar_capture_home test)
     "pcm.!default {\n  type file\n  slave.pcm null\n  file \"${capture}\"\n  format raw\n}\n")
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "HOME=${home};VELLUMAR_CAPTURE=${capture}")
 endfunction()
+
+# vellumar_test_in_cp1252(test NAME [ARGS...]): the test's executable once
+# more, as test NAME, under en_US.UTF-8, where Wine's ANSI code page is 1252,
+# that of a Western Windows, instead of the session's 936 (Wine takes it per
+# process from LANG, so the session's prefix and server serve both).
+# VELLUMAR_ANSI_CODE_PAGE tells the test which code page to expect.
+function(vellumar_test_in_cp1252 test name)
+  get_test_property(${test} TIMEOUT timeout)
+  add_test(NAME ${name} COMMAND ${test} ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS cp1252
+    ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8;VELLUMAR_ANSI_CODE_PAGE=1252")
+endfunction()

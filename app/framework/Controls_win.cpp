@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/base/Fatal.h"
+#include "platform/InterfaceText_win.h"
 
 namespace {
 
@@ -24,15 +25,11 @@ void PaintLabel(HWND label, HDC hdc) {
     HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(LabelSlotValue(label, kBackColour)));
     FillRect(hdc, &area, brush);
     DeleteObject(brush);
-    int length = GetWindowTextLengthA(label);
-    if (length == 0) return;
-    Text caption(length + 1, '\0');
-    caption.resize(GetWindowTextA(label, caption.data(), length + 1));
     SetTextColor(hdc, static_cast<COLORREF>(LabelSlotValue(label, kTextColour)));
     SetBkMode(hdc, TRANSPARENT);
     HGDIOBJ previous = SelectObject(hdc, reinterpret_cast<HFONT>(LabelSlotValue(label, kFont)));
     // No DT_NOPREFIX: an ampersand marks a mnemonic, as in any static text.
-    DrawTextA(hdc, caption.c_str(), -1, &area, DT_NOCLIP | DT_LEFT | DT_WORDBREAK | DT_VCENTER);
+    DrawWindowText(label, hdc, area, DT_NOCLIP | DT_LEFT | DT_WORDBREAK | DT_VCENTER);
     SelectObject(hdc, previous);
 }
 
@@ -54,7 +51,7 @@ LRESULT OnLabelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
         return LabelSlotValue(hwnd, kFont);
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 // Painting allocates the caption: an exception ends the program here
@@ -76,7 +73,7 @@ LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         KillTimer(hwnd, kTimerId);
         return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
@@ -96,7 +93,7 @@ void RegisterWindowClass(const char* name, WNDPROC procedure, UINT style, int ex
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = name;
-    RegisterClassExA(&windowClass);
+    RegisterClassNarrowOrWide(windowClass);
 }
 
 const char* ControlClassName(ControlKind kind) {
@@ -116,7 +113,7 @@ void SetLabelColours(HWND label, COLORREF text, COLORREF back) {
 }
 
 void SetLabelCaption(HWND label, const Text& caption) {
-    SetWindowTextA(label, caption.c_str());
+    SetShownText(label, caption.c_str());
     InvalidateRect(label, nullptr, TRUE);
 }
 

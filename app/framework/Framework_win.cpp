@@ -8,6 +8,7 @@
 #include "app/base/ExitRoutine.h"
 #include "app/base/Fatal.h"
 #include "app/framework/Controls_win.h"
+#include "platform/InterfaceText_win.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void Window::TrackPopupMenuAt(int x, int y) {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     for (size_t i = 0; i < layout_.popupMenu.size(); ++i) {
-        AppendMenuA(menu, MF_STRING, kFirstMenuCommand + i, layout_.popupMenu[i].caption);
+        AppendMenuText(menu, kFirstMenuCommand + i, layout_.popupMenu[i].caption);
     }
     TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, 0, hwnd_, nullptr);
     DestroyMenu(menu);
@@ -78,8 +79,8 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
     Window* window = OpenWindows.back().get();
     const int left = (GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
-    HWND hwnd = CreateWindowExA(0, kWindowClass, layout.caption, layout.style, left, top,
-                                layout.width, layout.height, owner, nullptr, Instance(), window);
+    HWND hwnd = CreateWindowWithText(0, kWindowClass, layout.caption, layout.style, left, top, layout.width,
+                                     layout.height, owner, Instance(), window);
     if (!hwnd) {
         // WM_NCDESTROY may already have taken it out.
         auto at = std::find_if(OpenWindows.begin(), OpenWindows.end(),
@@ -111,10 +112,9 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
 void WindowFactory::CreateControls(Window& window) {
     for (const ControlLayout& control : window.layout_.controls) {
         const char* windowClass = ControlClassName(control.kind);
-        HWND hwnd = CreateWindowExA(control.exStyle, windowClass, control.caption,
-                                    WS_CHILD | WS_CLIPSIBLINGS | control.style, control.x, control.y,
-                                    control.width, control.height, window.hwnd_, nullptr, Instance(),
-                                    nullptr);
+        HWND hwnd = CreateWindowWithText(control.exStyle, windowClass, control.caption,
+                                         WS_CHILD | WS_CLIPSIBLINGS | control.style, control.x, control.y,
+                                         control.width, control.height, window.hwnd_, Instance(), nullptr);
         window.controls_.push_back(hwnd);
     }
 }
@@ -158,7 +158,7 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     }
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!window || FatalErrorBegun()) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!window || FatalErrorBegun()) return DefaultWindowProcedure(hwnd, message, wParam, lParam);
     try {
         return OnMessage(*window, message, wParam, lParam);
     } catch (...) {
@@ -184,7 +184,7 @@ LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LP
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(window);
-        return DefWindowProcA(hwnd, message, wParam, lParam);
+        return DefaultWindowProcedure(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
         RestoreFocus(window);
         return 0;
@@ -199,7 +199,7 @@ LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LP
         OnNcDestroy(window);
         return 0;
     }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 void WindowFactory::PaintBackground(Window& window, HDC hdc) {
@@ -378,11 +378,11 @@ void StartFramework() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterWindowClass(kWindowClass, WindowFactory::Procedure, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 0);
-    RegisterWindowClass(kOwnerClass, DefWindowProcA, 0, 0);
+    RegisterWindowClass(kOwnerClass, DefaultWindowProcedure, 0, 0);
     RegisterControlClasses(RaiseTick);
     if (HiddenOwner) return;
-    HiddenOwner = CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, Instance(), nullptr);
+    HiddenOwner = CreateWindowWithText(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                       Instance(), nullptr);
 }
 
 void ShutDownFramework() {

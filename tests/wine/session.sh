@@ -59,6 +59,11 @@ wine_session_settings() {
   # finds no Marlett of its own: the font falls back to a CJK one, which shows
   # the close box as the letter "r". The Windows font folder gives it one.
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" || return 1
+  # Outside a Chinese locale the dialog font links to SimSun for Chinese
+  # characters, as on a Western Windows with East Asian support; the prefix
+  # has no SimSun, so the CJK font stands in for it.
+  "$wine_session_route_sh" "$VELLUMAR_WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /t REG_SZ \
+    /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || return 1
 }
 
 wine_session_start() {

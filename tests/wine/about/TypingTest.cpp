@@ -99,6 +99,7 @@ void ExpectTyping(const CaptionLog& log, const std::vector<Shown>& expected, con
 class AboutTypingTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(GetACP(), RunCodePage()) << "the run's locale did not reach Wine";
         // The test runs in the same HOME as the program, so it sees the same devices.
         if (CapturePath().empty()) {
             ASSERT_EQ(waveOutGetNumDevs(), 0u) << "a sound device where the session should have none";

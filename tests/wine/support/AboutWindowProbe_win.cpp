@@ -20,16 +20,14 @@ struct AboutSearch {
 };
 
 // Visible or not: the window exists from its creation, before its created
-// handler runs. GetWindowTextA reads another process's caption without a
-// message, so the search does not wait for the window's thread.
+// handler runs. The caption is read without a message, so the search does
+// not wait for the window's thread.
 BOOL CALLBACK MatchAbout(HWND hwnd, LPARAM data) {
     auto* search = reinterpret_cast<AboutSearch*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(hwnd, &owner);
-    char caption[64] = "";
-    GetWindowTextA(hwnd, caption, sizeof(caption));
     if (owner != search->processId || ClassNameOf(hwnd) != kFrameworkClass) return TRUE;
-    if (std::string(caption) != kAboutCaption) return TRUE;
+    if (OwnCaptionOf(hwnd) != kAboutCaption) return TRUE;
     search->found = hwnd;
     return FALSE;
 }
@@ -68,7 +66,7 @@ bool AboutWindowProbe::Open() {
     }
     // Read before anything else: the first tick is only 100 ms away.
     openingReadAt_ = NowMs();
-    atOpening_ = {0, TextOf(label_)};
+    atOpening_ = {0, OwnTextOf(label_)};
     atOpening_.at = NowMs() - openedAt_;
     if (!WaitUntil([this] { return IsWindowVisible(window_) != FALSE; })) return false;
     shownAfter_ = NowMs() - openedAt_;
@@ -89,7 +87,7 @@ CaptionLog AboutWindowProbe::Record(size_t stop, double untilMs) const {
     double previous = NowMs(), previousRead = openingReadAt_;
     while (log.changes.size() < stop) {
         const double read = NowMs();
-        std::string caption = TextOf(label_);
+        std::string caption = OwnTextOf(label_);
         const double now = NowMs();
         if (caption != log.changes.back().caption) {
             log.changes.push_back({now - openedAt_, caption, previousRead - openedAt_});
@@ -104,5 +102,5 @@ CaptionLog AboutWindowProbe::Record(size_t stop, double untilMs) const {
 }
 
 bool AboutWindowProbe::WaitForCaption(const std::string& caption, DWORD milliseconds) const {
-    return WaitUntil([&] { return TextOf(label_) == caption; }, milliseconds);
+    return WaitUntil([&] { return OwnTextOf(label_) == caption; }, milliseconds);
 }

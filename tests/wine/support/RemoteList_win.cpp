@@ -16,11 +16,7 @@ std::vector<ListEntry> RemoteListEntries(HWND listBox) {
         std::wstring wide(SendMessageW(listBox, LB_GETTEXTLEN, i, 0) + 1, L'\0');
         SendMessageW(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide.data()));
         wide.resize(wcslen(wide.c_str()));
-        std::string text(wide.size() * 2 + 1, '\0');
-        const int bytes = WideCharToMultiByte(936, 0, wide.c_str(), static_cast<int>(wide.size()), text.data(),
-                                              static_cast<int>(text.size()), nullptr, nullptr);
-        text.resize(bytes > 0 ? bytes : 0);
-        entries.push_back({text, static_cast<int32_t>(SendMessageW(listBox, LB_GETITEMDATA, i, 0))});
+        entries.push_back({Cp936(wide), static_cast<int32_t>(SendMessageW(listBox, LB_GETITEMDATA, i, 0))});
     }
     return entries;
 }

@@ -31,6 +31,20 @@ TestWindow::TestWindow(const char* title, DWORD style, DWORD exStyle, WNDPROC pr
                             GetModuleHandleA(nullptr), nullptr);
 }
 
+TestWindow::TestWindow(const wchar_t* title, DWORD style) {
+    const wchar_t* const name = L"VellumarTestWideWindow";
+    [[maybe_unused]] static const ATOM registered = [name] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = name;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        return RegisterClassW(&wc);
+    }();
+    hwnd_ = CreateWindowExW(0, name, title, style, 40, 40, 160, 90, nullptr, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
+}
+
 TestWindow::~TestWindow() {
     Close();
 }

@@ -13,6 +13,8 @@ class TestWindow {
 public:
     TestWindow(const char* title, DWORD style = WS_POPUP | WS_BORDER | WS_VISIBLE, DWORD exStyle = 0,
                WNDPROC proc = DefWindowProcA);
+    // A window that holds its title in UTF-16, whatever the ANSI code page.
+    explicit TestWindow(const wchar_t* title, DWORD style = WS_POPUP | WS_BORDER | WS_VISIBLE);
     ~TestWindow();
     TestWindow(const TestWindow&) = delete;
     TestWindow& operator=(const TestWindow&) = delete;

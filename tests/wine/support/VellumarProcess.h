@@ -13,9 +13,22 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD milliseconds = 5000
 
 std::string ClassNameOf(HWND hwnd);
 std::string TextOf(HWND hwnd);                // WM_GETTEXT, CP936 bytes
+std::wstring WideTextOf(HWND hwnd);           // WM_GETTEXT as UTF-16
+std::string Cp936(const std::wstring& text);  // UTF-16 turned into CP936
+// The window's text in CP936 bytes, as Vellumar meant it: read in ANSI
+// where the ANSI code page is 936, byte for byte what any ANSI program
+// reads; elsewhere, where ANSI cannot carry Chinese, read as UTF-16 and
+// turned into CP936. OwnTextOf asks with WM_GETTEXT; OwnCaptionOf reads
+// another process's caption with GetWindowText, which sends no message.
+std::string OwnTextOf(HWND hwnd);
+std::string OwnCaptionOf(HWND hwnd);
+// The ANSI code page this run of the test is meant to have: the session's
+// 936, or the one VELLUMAR_ANSI_CODE_PAGE names (see VellumarTesting.cmake).
+UINT RunCodePage();
 RECT ChildPlace(HWND parent, HWND child);     // in the parent's client coordinates
 std::vector<HWND> ChildrenOf(HWND parent);    // direct children, in Z order
-// The process's visible top-level window with this caption and class, or null.
+// The process's visible top-level window with this caption (any when null)
+// and class, or null.
 HWND TopLevelOf(DWORD processId, const char* caption, const char* windowClass = nullptr);
 
 // Real input through the system queue (reaches whatever window has the focus).

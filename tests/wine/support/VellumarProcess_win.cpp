@@ -1,6 +1,7 @@
 #include "tests/wine/support/VellumarProcess.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "TestPaths.h"
 
@@ -24,7 +25,7 @@ BOOL CALLBACK MatchTopLevel(HWND hwnd, LPARAM data) {
     DWORD owner = 0;
     GetWindowThreadProcessId(hwnd, &owner);
     if (owner != search->processId || !IsWindowVisible(hwnd)) return TRUE;
-    if (TextOf(hwnd) != search->caption) return TRUE;
+    if (search->caption && TextOf(hwnd) != search->caption) return TRUE;
     if (search->windowClass && ClassNameOf(hwnd) != search->windowClass) return TRUE;
     search->found = hwnd;
     return FALSE;
@@ -62,6 +63,40 @@ std::string TextOf(HWND hwnd) {
     SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
                         2000, nullptr);
     return text;
+}
+
+std::wstring WideTextOf(HWND hwnd) {
+    wchar_t text[1024] = L"";
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    return text;
+}
+
+std::string Cp936(const std::wstring& wide) {
+    std::string text(wide.size() * 2, '\0');
+    const int bytes = WideCharToMultiByte(936, 0, wide.c_str(), static_cast<int>(wide.size()), text.data(),
+                                          static_cast<int>(text.size()), nullptr, nullptr);
+    text.resize(bytes > 0 ? bytes : 0);
+    return text;
+}
+
+std::string OwnTextOf(HWND hwnd) {
+    return GetACP() == 936 ? TextOf(hwnd) : Cp936(WideTextOf(hwnd));
+}
+
+std::string OwnCaptionOf(HWND hwnd) {
+    if (GetACP() == 936) {
+        char caption[1024] = "";
+        GetWindowTextA(hwnd, caption, sizeof(caption));
+        return caption;
+    }
+    wchar_t caption[1024] = L"";
+    GetWindowTextW(hwnd, caption, 1024);
+    return Cp936(caption);
+}
+
+UINT RunCodePage() {
+    const char* named = std::getenv("VELLUMAR_ANSI_CODE_PAGE");
+    return named ? static_cast<UINT>(std::atoi(named)) : 936;
 }
 
 RECT ChildPlace(HWND parent, HWND child) {
