@@ -37,6 +37,9 @@ enum class Judge {
     HardRight,         // every note should sound on the right
     Song,
     Silent,            // built to cancel out when played right, though the title does not say so
+    // built to cancel out frame for frame when played right: silent at the
+    // nearest frame, while interpolation blends the two sides differently
+    SilentAtNearest,
     LeftAgainstRightWithoutRamp,  // as LeftAgainstRight, where FT2's own ramping changes the right side
     // libxmp's FT2 tests: the same events written two ways, one channel on
     // each side, so that FT2 plays left and right alike (their instrument
@@ -52,6 +55,11 @@ const Exception kExceptions[] = {
      "no recording on the right: two phase-inverted squares whose panning (envelope sustain, key-off, "
      "volume-column panning) agrees at every tick under FT2's rules, so they cancel; libopenmpt leaves "
      "rows 4-5, 12, 20-21 and 28 sounding, so it is no reference here"},
+    {"BidiPrecision.xm", Judge::SilentAtNearest,
+     "\"Shouldn't phase!\": two channels in opposite phase that cancel frame for frame only while every "
+     "ping-pong turn falls where FT2 puts it, so a turn one frame off is heard; both sides are ours, so "
+     "left against right cannot tell. Interpolation reads the frames round a turn differently on the two "
+     "channels, so it is judged at the nearest frame (libopenmpt: -84 dBFS there, -41 dBFS at linear)"},
     {"SetEnvPos.xm", Judge::AgainstOpenmpt, "Lxx moves a panning envelope, so the channels differ"},
     {"PanMemory.xm", Judge::HardRight,
      "all its notes should sound hard right; libopenmpt treats this file (saved by an old OpenMPT) "
@@ -123,6 +131,7 @@ const char* JudgeName(Judge j) {
         case Judge::HardRight: return "right";
         case Judge::Song: return "song";
         case Judge::Silent: return "quiet";
+        case Judge::SilentAtNearest: return "quietn";
         case Judge::LeftAgainstRightWithoutRamp: return "L/R-r";
         case Judge::DesignedAlike: return "L=R";
         case Judge::Stretches: return "shape";
@@ -184,7 +193,7 @@ Row Measure(const std::string& module) {
     row.file = fs::path(module).filename().string();
     row.title = Title(module);
     row.judge = JudgeOf(row.file);
-    row.silent = TitleAsksForSilence(row.title) || row.judge == Judge::Silent;
+    row.silent = TitleAsksForSilence(row.title) || row.judge == Judge::Silent || row.judge == Judge::SilentAtNearest;
     // --seconds only guards against a render that would never end.
     const std::vector<std::string> nearest = {"--interp", "nearest", "--seconds", "420"};
     const std::vector<std::string> nearestNoRamp = {"--interp", "nearest", "--no-ramp", "--seconds", "420"};
@@ -258,7 +267,7 @@ std::string Score(const Similarity& s) {
 std::string Table(const std::vector<Row>& rows) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %8s %9s %9s %8s %8s\n", "file", "judge", "ours L/R",
+    std::snprintf(line, sizeof line, "%-34s %-6s %8s %8s %8s %8s %8s %9s %9s %8s %8s\n", "file", "judge", "ours L/R",
                   "no ramp", "mpt L/R", "vs mpt n", "vs mpt l", "ours s", "mpt s", "diff ms", "ours dB");
     out += line;
     for (const Row& r : rows) {
@@ -266,7 +275,7 @@ std::string Table(const std::vector<Row>& rows) {
             out += r.file + "  ERROR " + r.error + "\n";
             continue;
         }
-        std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %8s %9.3f %9.3f %+8.1f %8.1f%s\n", r.file.c_str(),
+        std::snprintf(line, sizeof line, "%-34s %-6s %8s %8s %8s %8s %8s %9.3f %9.3f %+8.1f %8.1f%s\n", r.file.c_str(),
                       JudgeName(r.judge), Score(r.oursLr).c_str(), Score(r.oursNoRampLr).c_str(), Score(r.openmptLr).c_str(),
                       Score(r.vsNearest).c_str(), Score(r.vsLinear).c_str(), r.oursSeconds, r.openmptSeconds,
                       (r.oursSeconds - r.openmptSeconds) * 1000, r.oursDb, r.silent ? "  (should be silent)" : "");
@@ -395,7 +404,9 @@ TEST_F(Corpus, TestsMeantToBeSilentStaySilent) {
         if (!r.silent || !r.error.empty()) continue;
         ++silent;
         EXPECT_LT(r.oursDb, kSilentDbfs) << r.file << " at nearest (libopenmpt: " << r.openmptDb << " dBFS)";
-        EXPECT_LT(r.oursLinearDb, kSilentDbfs) << r.file << " at linear";
+        if (r.judge != Judge::SilentAtNearest) {
+            EXPECT_LT(r.oursLinearDb, kSilentDbfs) << r.file << " at linear";
+        }
     }
     EXPECT_GT(silent, 0) << "no test titled to stay silent was found";
 }
