@@ -4,6 +4,7 @@
 // written to sound alike on both sides, against openmpt123 for the songs and
 // a few tests, by the level and place of the notes over time for two more,
 // and for silence where a test's title or design asks for it.
+#include "tests/native/corpus/RecordedScores.h"
 #include "tests/native/corpus/Renders.h"
 #include "tests/native/corpus/SpectralSimilarity.h"
 #include "tests/native/corpus/Stretches.h"
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <limits>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -284,6 +287,26 @@ std::string Table(const std::vector<Row>& rows) {
     return out;
 }
 
+struct Figure { const char* name; Similarity score; };
+
+// The similarity scores the file's judge uses, named as the table's columns.
+std::vector<Figure> JudgedFigures(const Row& r) {
+    switch (r.judge) {
+        case Judge::LeftAgainstRight:
+        case Judge::DesignedAlike: return {{"ours L/R", r.oursLr}};
+        case Judge::LeftAgainstRightWithoutRamp: return {{"no ramp", r.oursNoRampLr}};
+        case Judge::AgainstOpenmpt:
+        case Judge::Song: return {{"vs mpt n", r.vsNearest}, {"vs mpt l", r.vsLinear}};
+        default: return {};  // judged by level or by shape alone
+    }
+}
+
+const RecordedScore* RecordedScoreOf(const std::string& file, const std::string& figure) {
+    for (const RecordedScore& s : RecordedScores())
+        if (file == s.file && figure == s.figure) return &s;
+    return nullptr;
+}
+
 class Corpus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -365,6 +388,32 @@ TEST_F(Corpus, LeftChannelMatchesFt2RecordingOnTheRight) {
                 scored, ours, oursNoRamp, openmpt);
     EXPECT_GE(ours, kFt2MeanFloor);
     EXPECT_GE(ours, openmpt) << "libopenmpt's mean over the same tests in this run";
+}
+
+// Beside libopenmpt's margin, each file is held to its own recorded score,
+// so that a change lowering one file is seen even where the margin hides it.
+TEST_F(Corpus, NoFileFallsBelowItsRecordedScore) {
+    std::set<const RecordedScore*> met;
+    for (const Row& r : Rows) {
+        if (!r.error.empty()) continue;
+        for (const Figure& f : JudgedFigures(r)) {
+            if (!f.score.scored) continue;
+            const RecordedScore* recorded = RecordedScoreOf(r.file, f.name);
+            if (!recorded) {
+                ADD_FAILURE() << r.file << ": no recorded " << f.name << " score; it scores " << Score(f.score);
+                continue;
+            }
+            met.insert(recorded);
+            EXPECT_GE(f.score.score, recorded->score - kRecordedScoreTolerance)
+                << r.file << ", " << f.name << ": " << Score(f.score) << ", recorded " << std::fixed
+                << std::setprecision(4) << recorded->score;
+            if (f.score.score > recorded->score + kRecordedScoreTolerance)
+                std::printf("ABOVE ITS RECORD %s, %s: %s, recorded %.4f\n", r.file.c_str(), f.name,
+                            Score(f.score).c_str(), recorded->score);
+        }
+    }
+    for (const RecordedScore& s : RecordedScores())
+        EXPECT_TRUE(met.count(&s)) << s.file << ", " << s.figure << ": recorded, but not scored in this run";
 }
 
 TEST_F(Corpus, Ft2BehaviourTestsPlayAsDesigned) {
