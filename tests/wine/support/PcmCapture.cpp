@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/player/WaveOut_win.h"
 #include "platform/player/XmPlayer.h"
 
 namespace {
@@ -106,9 +107,11 @@ Pcm ReadCapture() {
 }
 
 PcmMatch FindReference(const Pcm& capture, const Pcm& reference, int32_t maxOffset) {
-    constexpr int32_t kProbeFrames = 24000;
     PcmMatch best;
-    int32_t probe = std::min(kProbeFrames, Frames(reference));
+    // One buffer of the player: the device can run dry only between two of
+    // them, so the first reaches the capture whole. A longer probe would
+    // straddle the padding that may follow it and find a start that is none.
+    int32_t probe = std::min(WaveOut::kBufferFrames, Frames(reference));
     double bestProbe = -2;
     for (int32_t offset = 0; offset <= maxOffset && offset + probe <= Frames(capture); ++offset) {
         double score = Correlation(capture, reference, offset, probe);
