@@ -91,7 +91,8 @@ TEST(AboutWindow, EachOpeningReplacesTheLinesAndLeavesNoWindowBehind) {
     EXPECT_EQ(ThreadWindowCount(), windows);
 }
 
-// The timer control on a hidden window of its own; each tick is timed.
+// The timer control on a hidden window of its own; NextTickWithin times
+// the first tick that comes while it waits.
 DWORD LastTickAt = 0;
 void TimeTick(Window&) {
     if (LastTickAt == 0) LastTickAt = GetTickCount();
