@@ -42,11 +42,14 @@ bool SameFrames(const Pcm& capture, int32_t at, const Pcm& reference, int32_t fr
 }
 
 // The frames of padding to skip at capture frame `at`, where the reference
-// is at `from`; 0 when the capture does not stop there for padding.
+// is at `from`; 0 when the capture does not stop there for padding. Zeros
+// that run to the end of the capture are padding too: the player was
+// stopped while the device waited for its next buffer.
 int32_t PaddingAt(const Pcm& capture, int32_t at, const Pcm& reference, int32_t from) {
     if (!Silent(capture, at) || Silent(reference, from)) return 0;
     int32_t zeros = 0;
     while (at + zeros < Frames(capture) && Silent(capture, at + zeros)) ++zeros;
+    if (at + zeros == Frames(capture)) return zeros;
     for (int32_t skip = 1; skip <= zeros; ++skip) {
         if (SameFrames(capture, at + skip, reference, from, kResumeCheck)) return skip;
     }
