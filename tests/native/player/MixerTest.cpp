@@ -162,12 +162,13 @@ TEST(Mixer, LoudMixSaturatesInsteadOfWrapping) {
 
 // One instrument whose sample rises by 64 a frame: every interpolation but
 // nearest should land on the line between frames.
-std::unique_ptr<const xm::Song> RampSong(uint8_t loopType) {
+std::unique_ptr<const xm::Song> RampSong(uint8_t loopType, int32_t frames = 256, uint32_t loopStart = 100,
+                                         uint32_t loopLength = 150) {
     Module m;
     Sample s;
-    for (int32_t i = 0; i < 256; ++i) s.frames.push_back(static_cast<int16_t>(64 * i));
+    for (int32_t i = 0; i < frames; ++i) s.frames.push_back(static_cast<int16_t>(64 * i));
     s.loopType = loopType;
-    s.loopStart = 100, s.loopLength = loopType ? 150 : 0;
+    s.loopStart = loopStart, s.loopLength = loopType ? loopLength : 0;
     Instrument ins;
     ins.samples = {s};
     m.instruments = {ins};
@@ -202,15 +203,7 @@ TEST(Mixer, InterpolationsFollowAStraightLine) {
 // steps 0.69692 frames an output frame, so output frame n plays the frame
 // under 0.69692 n folded into the loop.
 TEST(Mixer, PingPongLoopTurnsAtItsEnds) {
-    Module m;
-    Sample s;
-    for (int32_t i = 0; i < 16; ++i) s.frames.push_back(static_cast<int16_t>(64 * i));
-    s.loopType = 2;
-    s.loopStart = 4, s.loopLength = 8;
-    Instrument ins;
-    ins.samples = {s};
-    m.instruments = {ins};
-    auto song = MustLoad(WriteXm(m));
+    auto song = RampSong(2, 16, 4, 8);
     ASSERT_TRUE(song);
     const std::vector<int32_t> played = {
         0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 11,  // 12.54 folds back to 11.46
