@@ -8,26 +8,26 @@ const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kGreen = RGB(0, 255, 0);
 
 WindowLayout MakeAboutWindowLayout() {
-    WindowLayout layout;
-    layout.name = "AboutWindow";
-    layout.caption = "关于程序";
-    layout.width = 349;
-    layout.height = 103;
-    layout.style = WS_CAPTION | WS_SYSMENU;
-    layout.backgroundSysColour = -1;
-    layout.background = kBlack;
-    layout.visibleAtCreation = true;
-    layout.topmost = true;
-    layout.keyboardNavigation = false;  // Esc does not close it
-    layout.controls = {
-        {"时钟1", ControlKind::Timer, 56, 88, 26, 26, "", 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-         时钟1_Tick},
-        {"标签", ControlKind::Label, 8, 8, 328, 61, "", 0, 0, 0, 0, 0, kGreen, kBlack, nullptr, nullptr,
-         nullptr, nullptr},
+    return {
+        .name = "AboutWindow",
+        .caption = "关于程序",
+        .width = 349,
+        .height = 103,
+        .style = WS_CAPTION | WS_SYSMENU,
+        .backgroundSysColour = -1,
+        .background = kBlack,
+        .visibleAtCreation = true,
+        .topmost = true,
+        .keyboardNavigation = false,  // Esc does not close it
+        .controls = {
+            {.name = "时钟1", .kind = ControlKind::Timer, .x = 56, .y = 88, .width = 26, .height = 26,
+             .tick = 时钟1_Tick},
+            {.name = "标签", .kind = ControlKind::Label, .x = 8, .y = 8, .width = 328, .height = 61,
+             .textColour = kGreen, .backColour = kBlack},
+        },
+        .created = AboutWindow_Created,
+        .destroying = AboutWindow_Closing,
     };
-    layout.created = AboutWindow_Created;
-    layout.destroying = AboutWindow_Closing;
-    return layout;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "about/CreditsText.h"
 #include "about/Typewriter.h"
 #include "app/state/ProgramState.h"
-#include "platform/player/ModulePlayer_win.h"
+#include "platform/ModulePlayer_win.h"
 
 namespace {
 

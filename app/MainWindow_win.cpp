@@ -38,10 +38,6 @@ void 按钮2_Click(Window& window) {
 
 void 按钮3_Click(Window&) { OpenModal(AboutWindowLayout()); }
 
-void 滑块条1_Changed(Window& window, int notificationCode) {
-    滑块条1_Scroll(window.Control("滑块条1"), window.Control("列表框1"), notificationCode);
-}
-
 // The menu opens at the cursor as read now, not where the press happened.
 void 列表框1_RightButtonDown(Window& window) {
     POINT cursor;
@@ -52,43 +48,37 @@ void 列表框1_RightButtonDown(Window& window) {
     window.TrackPopupMenuAt(x, y);
 }
 
-void 半透明_Chosen(Window& window) { 半透明_Click(window.Control("列表框1")); }
-void 恢复_Chosen(Window& window) { 恢复_Click(window.Control("列表框1")); }
-
 const DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
 
-ControlLayout Button(const char* name, int x, const char* caption, WindowHandler clicked) {
-    return {name, ControlKind::PushButton, x, 216, 80, 24, caption, kButtonStyle, 0,
-            0, 0, 0, 0, 0, clicked, nullptr, nullptr, nullptr};
-}
-
 WindowLayout MakeMainWindowLayout() {
-    WindowLayout layout;
-    layout.name = "MainWindow";
-    layout.caption = "Vellumar";
-    layout.width = 382;
-    layout.height = 272;
-    layout.style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    layout.backgroundSysColour = COLOR_BTNFACE;
-    layout.background = 0;
-    layout.visibleAtCreation = false;  // the created handler shows it
-    layout.topmost = false;
-    layout.keyboardNavigation = true;
-    layout.controls = {
-        Button("按钮3", 264, "关于程序", 按钮3_Click),
-        Button("按钮2", 148, "帮助注意", 按钮2_Click),
-        Button("按钮1", 34, "刷新列表", 按钮1_Click),
-        {"滑块条1", ControlKind::TrackBar, 8, 192, 360, 24, "", WS_TABSTOP | TBS_AUTOTICKS | TBS_NOTICKS, 0,
-         1, 255, 1, 0, 0, nullptr, 滑块条1_Changed, nullptr, nullptr},
-        {"列表框1", ControlKind::ListBox, 8, 8, 360, 184, "",
-         WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, WS_EX_CLIENTEDGE,
-         0, 0, 0, 0, 0, nullptr, nullptr, 列表框1_RightButtonDown, nullptr},
+    return {
+        .name = "MainWindow",
+        .caption = "Vellumar",
+        .width = 382,
+        .height = 272,
+        .style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+        .backgroundSysColour = COLOR_BTNFACE,
+        .visibleAtCreation = false,  // the created handler shows it
+        .topmost = false,
+        .keyboardNavigation = true,
+        .controls = {
+            {.name = "按钮3", .kind = ControlKind::PushButton, .x = 264, .y = 216, .width = 80, .height = 24,
+             .caption = "关于程序", .style = kButtonStyle, .clicked = 按钮3_Click},
+            {.name = "按钮2", .kind = ControlKind::PushButton, .x = 148, .y = 216, .width = 80, .height = 24,
+             .caption = "帮助注意", .style = kButtonStyle, .clicked = 按钮2_Click},
+            {.name = "按钮1", .kind = ControlKind::PushButton, .x = 34, .y = 216, .width = 80, .height = 24,
+             .caption = "刷新列表", .style = kButtonStyle, .clicked = 按钮1_Click},
+            {.name = "滑块条1", .kind = ControlKind::TrackBar, .x = 8, .y = 192, .width = 360, .height = 24,
+             .style = WS_TABSTOP | TBS_AUTOTICKS | TBS_NOTICKS, .rangeMin = 1, .rangeMax = 255, .position = 1,
+             .scrolled = 滑块条1_Scroll},
+            {.name = "列表框1", .kind = ControlKind::ListBox, .x = 8, .y = 8, .width = 360, .height = 184,
+             .style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+             .exStyle = WS_EX_CLIENTEDGE, .rightButtonDown = 列表框1_RightButtonDown},
+        },
+        .tabOrder = {"列表框1", "滑块条1", "按钮1", "按钮2", "按钮3"},
+        .popupMenu = {{"半透明", 半透明_Click}, {"恢复", 恢复_Click}},
+        .created = MainWindow_Created,
     };
-    layout.tabOrder = {"列表框1", "滑块条1", "按钮1", "按钮2", "按钮3"};
-    layout.popupMenu = {{"半透明", 半透明_Chosen}, {"恢复", 恢复_Chosen}};
-    layout.created = MainWindow_Created;
-    layout.destroying = nullptr;
-    return layout;
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include <windows.h>
 
+#include "app/base/Fatal.h"
 #include "app/framework/Framework_win.h"
 #include "app/StartProgram_win.h"
 
+// The process entry is the last boundary: an exception that leaves
+// StartProgram (MainWindow's created handler runs outside any window
+// procedure) ends the program through the fatal path, not the runtime's.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    const int32_t exitCode = StartProgram();
-    ShutDownFramework();
-    return exitCode;
+    try {
+        const int32_t exitCode = StartProgram();
+        ShutDownFramework();
+        return exitCode;
+    } catch (...) {
+        FatalErrorFromException("StartProgram");
+    }
 }

@@ -10,7 +10,8 @@ int32_t StartProgram() {
     StartFramework();
     CreditLines = TextArray();
     RegisterExitRoutine(ReleaseGlobals);
-    if (!CreateFromLayout(MainWindowLayout())) FatalError("MainWindow cannot be created.");
+    const WindowLayout& mainWindow = MainWindowLayout();
+    if (!CreateFromLayout(mainWindow)) FatalError(std::string(mainWindow.name) + " cannot be created.");
     RunMessageLoop();
     return 0;
 }

@@ -16,8 +16,3 @@ int32_t EffectiveAlpha(std::optional<int32_t> alpha);
 bool ScrollCodeActs(int32_t notificationCode);
 // maximum - position, worked out in double precision and truncated.
 int32_t AlphaFromPosition(int32_t maximum, int32_t position);
-
-// The two halves of the NT family test on a version record: NT 5.0 and
-// later, and NT 4.0 and earlier. Other platforms pass neither.
-bool IsNtFiveOrLater(uint32_t platformId, uint32_t majorVersion);
-bool IsNtFourOrEarlier(uint32_t platformId, uint32_t majorVersion);

@@ -1,19 +1,24 @@
 #include "opacity/OpacityControls_win.h"
 
 #include "opacity/Alpha.h"
+#include "opacity/WindowOpacity_win.h"
 #include "platform/Trackbar_win.h"
 #include "winlist/WindowList_win.h"
 
-void 滑块条1_Scroll(HWND slider, HWND listBox, int notificationCode) {
+namespace {
+
+void ApplyToSelected(Window& window, int32_t alpha) {
+    SetWindowOpacity(SelectedWindowHandle(window.Control("列表框1")), alpha);
+}
+
+}  // namespace
+
+void 滑块条1_Scroll(Window& window, int notificationCode) {
     if (!ScrollCodeActs(notificationCode)) return;
-    const int32_t position = TrackbarPosition(slider);
-    SetWindowOpacity(SelectedWindowHandle(listBox), AlphaFromPosition(kSliderMaximum, position));
+    const int32_t position = TrackbarPosition(window.Control("滑块条1"));
+    ApplyToSelected(window, AlphaFromPosition(kSliderMaximum, position));
 }
 
-void 半透明_Click(HWND listBox) {
-    SetWindowOpacity(SelectedWindowHandle(listBox), kSemiTransparentAlpha);
-}
+void 半透明_Click(Window& window) { ApplyToSelected(window, kSemiTransparentAlpha); }
 
-void 恢复_Click(HWND listBox) {
-    SetWindowOpacity(SelectedWindowHandle(listBox), kOpaqueAlpha);
-}
+void 恢复_Click(Window& window) { ApplyToSelected(window, kOpaqueAlpha); }

@@ -1,7 +1,10 @@
+#include "opacity/WindowOpacity_win.h"
+
 #include "opacity/Alpha.h"
-#include "opacity/OpacityControls_win.h"
+#include "opacity/NtFamily.h"
 #include "platform/LayeredWindow_win.h"
 #include "platform/WindowHandle_win.h"
+#include "platform/WindowsVersion_win.h"
 
 namespace {
 

@@ -26,3 +26,15 @@ int32_t ListItemValue(HWND listBox, int32_t position) {
 int32_t ListSelection(HWND listBox) {
     return static_cast<int32_t>(SendMessageA(listBox, LB_GETCURSEL, 0, 0));
 }
+
+ListRedrawPause::ListRedrawPause(HWND listBox)
+    : paused_(GetWindowLongA(listBox, GWL_STYLE) & WS_VISIBLE ? listBox : nullptr) {
+    // Redraw off also clears WS_VISIBLE until it is turned on again.
+    if (paused_) SendMessageA(paused_, WM_SETREDRAW, FALSE, 0);
+}
+
+ListRedrawPause::~ListRedrawPause() {
+    if (!paused_) return;
+    SendMessageA(paused_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(paused_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}

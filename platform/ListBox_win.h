@@ -20,3 +20,20 @@ bool DeleteListEntry(HWND listBox, int32_t position);
 int32_t ListItemValue(HWND listBox, int32_t position);
 // Position of the selected entry, -1 when none is selected.
 int32_t ListSelection(HWND listBox);
+
+// Holds back the list box's drawing while it is emptied and refilled: with
+// redraw on, it repaints itself and its scroll bar after every insert, which
+// costs more than the whole refill. Redraw comes back on when the pause ends,
+// whichever way its scope is left, and the list, frame and scroll bar
+// included, is then repainted once. A hidden list box is left alone, as
+// turning redraw on would show it.
+class ListRedrawPause {
+public:
+    explicit ListRedrawPause(HWND listBox);
+    ~ListRedrawPause();
+    ListRedrawPause(const ListRedrawPause&) = delete;
+    ListRedrawPause& operator=(const ListRedrawPause&) = delete;
+
+private:
+    HWND paused_;  // nullptr when the list box was hidden
+};

@@ -87,6 +87,7 @@ Text GetWindowTitle(int32_t handle) {
 }
 
 void RefreshWindowList(HWND listBox) {
+    const ListRedrawPause pause(listBox);
     ClearListBox(listBox);
     const TextArray handles = EnumerateVisibleWindows();
     for (int32_t i = 1; i <= handles.Count(); ++i) {

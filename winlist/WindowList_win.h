@@ -18,6 +18,7 @@ TextArray EnumerateVisibleWindows();
 Text GetWindowTitle(int32_t handle);
 // Refills the list: one entry per visible titled window, the newest insert
 // on top, each carrying its handle as item value; no entry selected after.
+// The list is drawn once, when it is complete.
 void RefreshWindowList(HWND listBox);
 // The item value of the selected entry; -1 when none is selected.
 int32_t SelectedWindowHandle(HWND listBox);

@@ -1,11 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/base/ExitRoutine.h"
 #include "app/base/Fatal.h"
 
-void FatalError(const std::string& message) {
-    DropExitRoutine();
+void ShowFatalMessageAndExit(const std::string& message) {
     std::fprintf(stderr, "fatal: %s\n", message.c_str());
     std::_Exit(-1);
 }

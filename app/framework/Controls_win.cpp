@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "app/base/Fatal.h"
+
 namespace {
 
 const char kLabelClass[] = "VellumarLabel";
@@ -34,7 +36,7 @@ void PaintLabel(HWND label, HDC hdc) {
     SelectObject(hdc, previous);
 }
 
-LRESULT CALLBACK LabelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT OnLabelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_ERASEBKGND:
         return 1;  // WM_PAINT fills the whole label
@@ -55,6 +57,16 @@ LRESULT CALLBACK LabelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// Painting allocates the caption: an exception ends the program here
+// rather than unwind into user32.
+LRESULT CALLBACK LabelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return OnLabelMessage(hwnd, message, wParam, lParam);
+    } catch (...) {
+        FatalErrorFromException(kLabelClass);
+    }
+}
+
 LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TIMER:
@@ -67,23 +79,24 @@ LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-void RegisterClassNamed(const char* name, WNDPROC procedure, int extraBytes) {
+}  // namespace
+
+void RegisterControlClasses(TimerRaised raised) {
+    TimerRaisedHandler = raised;
+    RegisterWindowClass(kLabelClass, LabelProcedure, 0, kLabelSlots * sizeof(LONG_PTR));
+    RegisterWindowClass(kTimerClass, TimerProcedure, 0, sizeof(LONG_PTR));
+}
+
+void RegisterWindowClass(const char* name, WNDPROC procedure, UINT style, int extraBytes) {
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = style;
     windowClass.lpfnWndProc = procedure;
     windowClass.cbWndExtra = extraBytes;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.lpszClassName = name;
     RegisterClassExA(&windowClass);
-}
-
-}  // namespace
-
-void RegisterControlClasses(TimerRaised raised) {
-    TimerRaisedHandler = raised;
-    RegisterClassNamed(kLabelClass, LabelProcedure, kLabelSlots * sizeof(LONG_PTR));
-    RegisterClassNamed(kTimerClass, TimerProcedure, sizeof(LONG_PTR));
 }
 
 const char* ControlClassName(ControlKind kind) {

@@ -15,6 +15,8 @@ enum class ControlKind { PushButton, ListBox, TrackBar, Label, Timer };
 using TimerRaised = void (*)(HWND timerControl);
 
 void RegisterControlClasses(TimerRaised raised);
+// A window class of this module with the arrow cursor and no background brush.
+void RegisterWindowClass(const char* name, WNDPROC procedure, UINT style, int extraBytes);
 const char* ControlClassName(ControlKind kind);
 void SetLabelColours(HWND label, COLORREF text, COLORREF back);
 

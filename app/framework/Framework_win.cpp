@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/base/ExitRoutine.h"
+#include "app/base/Fatal.h"
 #include "app/framework/Controls_win.h"
 
 namespace {
@@ -43,6 +44,7 @@ public:
 private:
     static void CreateControls(Window& window);
     static void SetUpControls(Window& window, HFONT font);
+    static LRESULT OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT OnCommand(Window& window, WPARAM wParam, LPARAM lParam);
     static void OnScroll(Window& window, WPARAM wParam, LPARAM lParam);
     static void OnClose(Window& window);
@@ -146,6 +148,9 @@ void WindowFactory::SetUpControls(Window& window, HFONT font) {
     }
 }
 
+// The boundary between user32 and the handlers: an exception that leaves a
+// handler ends the program here, and once a fatal error has begun no
+// handler runs, as the error box dispatches messages while it waits.
 LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* window = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
@@ -153,10 +158,19 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     }
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!window) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!window || FatalErrorBegun()) return DefWindowProcA(hwnd, message, wParam, lParam);
+    try {
+        return OnMessage(*window, message, wParam, lParam);
+    } catch (...) {
+        FatalErrorFromException(window->layout_.name);
+    }
+}
+
+LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = window.hwnd_;
     switch (message) {
     case WM_ERASEBKGND:
-        PaintBackground(*window, reinterpret_cast<HDC>(wParam));
+        PaintBackground(window, reinterpret_cast<HDC>(wParam));
         return 1;
     case WM_SETFONT:
         SetPropA(hwnd, "VellumarFont", reinterpret_cast<HANDLE>(wParam));
@@ -164,25 +178,25 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(GetPropA(hwnd, "VellumarFont"));
     case WM_COMMAND:
-        return OnCommand(*window, wParam, lParam);
+        return OnCommand(window, wParam, lParam);
     case WM_HSCROLL:
-        OnScroll(*window, wParam, lParam);
+        OnScroll(window, wParam, lParam);
         return 0;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(*window);
+        if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(window);
         return DefWindowProcA(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
-        RestoreFocus(*window);
+        RestoreFocus(window);
         return 0;
     case WM_CLOSE:
-        OnClose(*window);
+        OnClose(window);
         return 0;
     case WM_DESTROY:
-        if (window->layout_.destroying) window->layout_.destroying(*window);
+        if (window.layout_.destroying) window.layout_.destroying(window);
         return 0;
     case WM_NCDESTROY:
         RemovePropA(hwnd, "VellumarFont");
-        OnNcDestroy(*window);
+        OnNcDestroy(window);
         return 0;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -320,12 +334,18 @@ bool WindowFactory::HandleKey(const MSG& msg) {
     return false;
 }
 
+// The message loops are a boundary too: the keys and the right-button
+// handler run here, before any window procedure.
 bool WindowFactory::PreDispatch(const MSG& msg) {
-    if (HandleKey(msg)) return true;
-    if (msg.message == WM_RBUTTONDOWN) {
-        Window* owner = nullptr;
+    if (FatalErrorBegun()) return false;
+    Window* owner = nullptr;
+    try {
+        if (HandleKey(msg)) return true;
+        if (msg.message != WM_RBUTTONDOWN) return false;
         const ControlLayout* control = ControlLayoutOf(msg.hwnd, &owner);
         if (control && control->rightButtonDown) control->rightButtonDown(*owner);
+    } catch (...) {
+        FatalErrorFromException(owner ? owner->layout_.name : "the message loop");
     }
     return false;
 }
@@ -338,10 +358,18 @@ void Dispatch(const MSG& msg) {
     DispatchMessageA(&msg);
 }
 
+// The timer control's window procedure calls this for WM_TIMER: a boundary
+// like the window procedure.
 void RaiseTick(HWND timerControl) {
+    if (FatalErrorBegun()) return;
     Window* owner = nullptr;
     const ControlLayout* control = WindowFactory::ControlLayoutOf(timerControl, &owner);
-    if (control && control->tick) control->tick(*owner);
+    if (!control || !control->tick) return;
+    try {
+        control->tick(*owner);
+    } catch (...) {
+        FatalErrorFromException(owner->Layout().name);
+    }
 }
 
 }  // namespace
@@ -349,18 +377,8 @@ void RaiseTick(HWND timerControl) {
 void StartFramework() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
-    WNDCLASSEXA windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowFactory::Procedure;
-    windowClass.hInstance = Instance();
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kWindowClass;
-    RegisterClassExA(&windowClass);
-    windowClass.style = 0;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = kOwnerClass;
-    RegisterClassExA(&windowClass);
+    RegisterWindowClass(kWindowClass, WindowFactory::Procedure, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 0);
+    RegisterWindowClass(kOwnerClass, DefWindowProcA, 0, 0);
     RegisterControlClasses(RaiseTick);
     if (HiddenOwner) return;
     HiddenOwner = CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,

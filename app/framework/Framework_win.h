@@ -14,41 +14,42 @@ class Window;
 using WindowHandler = void (*)(Window& window);
 using ScrollHandler = void (*)(Window& window, int notificationCode);
 
+// A layout names what it sets; everything else is 0, null or empty.
 struct ControlLayout {
-    const char* name;  // layout name, e.g. "列表框1"
-    ControlKind kind;
-    int x, y, width, height;  // client coordinates of the window
-    const char* caption;
-    DWORD style;    // beyond WS_CHILD | WS_CLIPSIBLINGS
-    DWORD exStyle;
-    int rangeMin, rangeMax, position;    // track bar
-    COLORREF textColour, backColour;     // label
-    WindowHandler clicked;               // BN_CLICKED
-    ScrollHandler scrolled;              // WM_HSCROLL from a track bar
-    WindowHandler rightButtonDown;       // WM_RBUTTONDOWN, before the control sees it
-    WindowHandler tick;                  // a timer control's period ran out
+    const char* name = "";  // layout name, e.g. "列表框1"
+    ControlKind kind = ControlKind::PushButton;
+    int x = 0, y = 0, width = 0, height = 0;  // client coordinates of the window
+    const char* caption = "";
+    DWORD style = 0;  // beyond WS_CHILD | WS_CLIPSIBLINGS
+    DWORD exStyle = 0;
+    int rangeMin = 0, rangeMax = 0, position = 0;  // track bar
+    COLORREF textColour = 0, backColour = 0;       // label
+    WindowHandler clicked = nullptr;               // BN_CLICKED
+    ScrollHandler scrolled = nullptr;              // WM_HSCROLL from a track bar
+    WindowHandler rightButtonDown = nullptr;       // WM_RBUTTONDOWN, before the control sees it
+    WindowHandler tick = nullptr;                  // a timer control's period ran out
 };
 
 struct MenuItemLayout {
-    const char* caption;
-    WindowHandler chosen;
+    const char* caption = nullptr;
+    WindowHandler chosen = nullptr;
 };
 
 struct WindowLayout {
-    const char* name;
-    const char* caption;
-    int width, height;  // outer size at creation; centred on the screen
-    DWORD style;
-    int backgroundSysColour;  // COLOR_... index, or -1 to use background
-    COLORREF background;      // painted by the window itself
-    bool visibleAtCreation;
-    bool topmost;
-    bool keyboardNavigation;  // Esc closes, Tab / Shift+Tab move, Enter and F1 do nothing
-    std::vector<ControlLayout> controls;     // in creation order
-    std::vector<const char*> tabOrder;       // control names
-    std::vector<MenuItemLayout> popupMenu;   // the hidden menu's items
-    WindowHandler created;
-    WindowHandler destroying;  // WM_DESTROY
+    const char* name = "";  // in the fatal message of a handler that throws
+    const char* caption = nullptr;
+    int width = 0, height = 0;  // outer size at creation; centred on the screen
+    DWORD style = 0;
+    int backgroundSysColour = -1;  // COLOR_... index, or -1 to use background
+    COLORREF background = 0;       // painted by the window itself
+    bool visibleAtCreation = false;
+    bool topmost = false;
+    bool keyboardNavigation = false;  // Esc closes, Tab / Shift+Tab move, Enter and F1 do nothing
+    std::vector<ControlLayout> controls = {};     // in creation order
+    std::vector<const char*> tabOrder = {};       // control names
+    std::vector<MenuItemLayout> popupMenu = {};   // the hidden menu's items
+    WindowHandler created = nullptr;
+    WindowHandler destroying = nullptr;  // WM_DESTROY
 };
 
 // A window made from a layout; lives from creation to WM_NCDESTROY.

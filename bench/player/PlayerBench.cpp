@@ -4,7 +4,8 @@
 // load + one whole pass of every song at 48 kHz 16-bit stereo. Then the
 // About song with our engine alone, as the share of one core that playing
 // it in real time takes.
-#include "platform/player/XmPlayer.h"
+#include "xm/Renderer.h"
+#include "xm/XmLoader.h"
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <xmp.h>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/player/XmPlayer.h"
+#include "xm/XmLoader.h"
 
 namespace xmfuzz {
 

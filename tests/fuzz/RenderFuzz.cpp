@@ -4,6 +4,7 @@
 // The render settings come from the image length so that every
 // interpolation, ramping and looping mode gets inputs.
 #include "tests/fuzz/CheckedLoad.h"
+#include "xm/Renderer.h"
 
 namespace {
 

@@ -229,7 +229,7 @@ private:
         ins.samples[0].name = w[1];
         ins.samples[0].eightBit = true;
         score_.module.instruments.push_back(ins);
-        score_.synths.push_back(SynthSpec{});
+        score_.recipes.push_back(Recipe{});
         block_ = Block::kInstrument;
     }
 
@@ -238,7 +238,7 @@ private:
         const std::string& key = w[0];
         if (key == "synth") {
             if (w.size() < 2) throw std::runtime_error("synth needs a recipe");
-            score_.synths.back() = SynthSpec{w[1], KeyValues(w, 2)};
+            score_.recipes.back() = Recipe{w[1], KeyValues(w, 2)};
         } else if (key == "sample") {
             auto values = KeyValues(w, 1);
             xmwriter::Sample& s = ins.samples[0];
@@ -363,9 +363,9 @@ private:
         }
         if (fitName_.empty()) throw std::runtime_error("song needs fit=<instrument>");
         score_.fit = InstrumentNamed(fitName_) - 1;
-        if (score_.synths.size() != score_.module.instruments.size()) throw std::runtime_error("recipe missing");
-        for (size_t i = 0; i < score_.synths.size(); ++i) {
-            if (score_.synths[i].kind.empty()) {
+        if (score_.recipes.size() != score_.module.instruments.size()) throw std::runtime_error("recipe missing");
+        for (size_t i = 0; i < score_.recipes.size(); ++i) {
+            if (score_.recipes[i].kind.empty()) {
                 throw std::runtime_error("instrument " + score_.module.instruments[i].name + " has no synth");
             }
         }

@@ -34,7 +34,7 @@ namespace songmaker {
 
 struct Score {
     xmwriter::Module module;        // one sample per instrument, still without data
-    std::vector<SynthSpec> synths;  // one per instrument, in order
+    std::vector<Recipe> recipes;  // one per instrument, in order
     int64_t size = 0;               // the file's required length in bytes
     int32_t fit = -1;               // index of the instrument whose length makes it so
 };

@@ -10,7 +10,7 @@ std::vector<uint8_t> MakeSong(const std::string& scoreText) {
     Score score = ReadScore(scoreText);
     xmwriter::Module& m = score.module;
     for (size_t i = 0; i < m.instruments.size(); ++i) {
-        xmwriter::Sample made = Synthesize(score.synths[i]);
+        xmwriter::Sample made = Synthesize(score.recipes[i]);
         // Keep what the score set; the recipe decides data, loop and octave.
         xmwriter::Sample& target = m.instruments[i].samples[0];
         target.frames = std::move(made.frames);
@@ -20,7 +20,7 @@ std::vector<uint8_t> MakeSong(const std::string& scoreText) {
         target.relativeNote = made.relativeNote;
     }
     xmwriter::Sample& fitted = m.instruments[score.fit].samples[0];
-    const int32_t own = RecipeLength(score.synths[score.fit]);
+    const int32_t own = RecipeLength(score.recipes[score.fit]);
     // Every sample is 8-bit: a frame is a byte.
     const int64_t others = xmwriter::XmSizeWithoutSampleData(m) + [&] {
         int64_t bytes = 0;
@@ -35,7 +35,7 @@ std::vector<uint8_t> MakeSong(const std::string& scoreText) {
                                  std::to_string(score.size) + " bytes needs " + std::to_string(length) +
                                  " samples, its recipe gives " + std::to_string(own));
     }
-    const xmwriter::Sample made = Synthesize(score.synths[score.fit], static_cast<int32_t>(length));
+    const xmwriter::Sample made = Synthesize(score.recipes[score.fit], static_cast<int32_t>(length));
     fitted.frames = made.frames;
     fitted.loopStart = made.loopStart;
     fitted.loopLength = made.loopLength;

@@ -17,11 +17,11 @@ constexpr uint8_t kForwardLoop = 1;   // sample type bits
 // Reads parameters and remembers which were asked for.
 class Params {
 public:
-    explicit Params(const SynthSpec& spec) : spec_(spec) {}
+    explicit Params(const Recipe& recipe) : recipe_(recipe) {}
     double Number(const std::string& key, double fallback) {
         used_.insert(key);
-        auto it = spec_.params.find(key);
-        if (it == spec_.params.end()) return fallback;
+        auto it = recipe_.params.find(key);
+        if (it == recipe_.params.end()) return fallback;
         size_t end = 0;
         double value = std::stod(it->second, &end);
         if (end != it->second.size()) throw std::runtime_error("bad number " + key + "=" + it->second);
@@ -29,27 +29,27 @@ public:
     }
     std::string Word(const std::string& key, const std::string& fallback) {
         used_.insert(key);
-        auto it = spec_.params.find(key);
-        return it == spec_.params.end() ? fallback : it->second;
+        auto it = recipe_.params.find(key);
+        return it == recipe_.params.end() ? fallback : it->second;
     }
     std::vector<double> Numbers(const std::string& key) {
         used_.insert(key);
         std::vector<double> values;
-        auto it = spec_.params.find(key);
-        if (it == spec_.params.end()) return values;
+        auto it = recipe_.params.find(key);
+        if (it == recipe_.params.end()) return values;
         std::stringstream in(it->second);
         std::string item;
         while (std::getline(in, item, ',')) values.push_back(std::stod(item));
         return values;
     }
     void CheckAllUsed() const {
-        for (const auto& [key, value] : spec_.params) {
-            if (!used_.count(key)) throw std::runtime_error("unknown parameter " + key + " for " + spec_.kind);
+        for (const auto& [key, value] : recipe_.params) {
+            if (!used_.count(key)) throw std::runtime_error("unknown parameter " + key + " for " + recipe_.kind);
         }
     }
 
 private:
-    const SynthSpec& spec_;
+    const Recipe& recipe_;
     std::set<std::string> used_;
 };
 
@@ -190,16 +190,16 @@ Rendered Wave(Params& p, int32_t cycle, int32_t imposed) {
     return r;
 }
 
-Rendered Render(const SynthSpec& spec, int32_t imposed, int32_t& oct, double& gain) {
-    Params p(spec);
+Rendered Render(const Recipe& recipe, int32_t imposed, int32_t& oct, double& gain) {
+    Params p(recipe);
     oct = static_cast<int32_t>(p.Number("oct", 0));
     gain = p.Number("gain", 0.9);
     const double rate = kC4Rate * std::pow(2.0, oct);
     Rendered r;
-    if (spec.kind == "drum") r = Drum(p, rate, imposed);
-    else if (spec.kind == "noise") r = NoiseRecipe(p, rate, imposed);
-    else if (spec.kind == "wave") r = Wave(p, 32 << oct, imposed);
-    else throw std::runtime_error("unknown recipe " + spec.kind);
+    if (recipe.kind == "drum") r = Drum(p, rate, imposed);
+    else if (recipe.kind == "noise") r = NoiseRecipe(p, rate, imposed);
+    else if (recipe.kind == "wave") r = Wave(p, 32 << oct, imposed);
+    else throw std::runtime_error("unknown recipe " + recipe.kind);
     p.CheckAllUsed();
     if (r.wave.empty()) throw std::runtime_error("recipe made no sample");
     return r;
@@ -207,10 +207,10 @@ Rendered Render(const SynthSpec& spec, int32_t imposed, int32_t& oct, double& ga
 
 }  // namespace
 
-xmwriter::Sample Synthesize(const SynthSpec& spec, int32_t length) {
+xmwriter::Sample Synthesize(const Recipe& recipe, int32_t length) {
     int32_t oct = 0;
     double gain = 0;
-    Rendered r = Render(spec, length, oct, gain);
+    Rendered r = Render(recipe, length, oct, gain);
     const int32_t n = static_cast<int32_t>(r.wave.size());
     if (r.loopLength == 0) {
         // A one-shot ends in silence, not a click.
@@ -232,10 +232,10 @@ xmwriter::Sample Synthesize(const SynthSpec& spec, int32_t length) {
     return s;
 }
 
-int32_t RecipeLength(const SynthSpec& spec) {
+int32_t RecipeLength(const Recipe& recipe) {
     int32_t oct = 0;
     double gain = 0;
-    return static_cast<int32_t>(Render(spec, 0, oct, gain).wave.size());
+    return static_cast<int32_t>(Render(recipe, 0, oct, gain).wave.size());
 }
 
 }  // namespace songmaker

@@ -18,16 +18,16 @@
 
 namespace songmaker {
 
-struct SynthSpec {
+struct Recipe {
     std::string kind;
     std::map<std::string, std::string> params;
 };
 
 // The sample of the recipe, 8-bit; length, when positive, replaces the recipe's own
 // length (recipes without one refuse it).
-xmwriter::Sample Synthesize(const SynthSpec& spec, int32_t length = 0);
+xmwriter::Sample Synthesize(const Recipe& recipe, int32_t length = 0);
 
 // The length the recipe gives when none is imposed.
-int32_t RecipeLength(const SynthSpec& spec);
+int32_t RecipeLength(const Recipe& recipe);
 
 }  // namespace songmaker

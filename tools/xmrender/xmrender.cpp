@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/player/XmPlayer.h"
+#include "xm/Renderer.h"
+#include "xm/XmLoader.h"
 #include "tools/xmrender/WaveFile.h"
 
 namespace {

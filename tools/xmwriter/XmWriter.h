@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/player/XmSong.h"
+#include "xm/XmSong.h"
 
 namespace xmwriter {
 

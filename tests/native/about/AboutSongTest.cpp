@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "about/AboutSong.h"
-#include "platform/player/XmPlayer.h"
+#include "xm/Renderer.h"
+#include "xm/XmLoader.h"
 #include "tools/songmaker/SongMaker.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/player/XmPlayer.h"
+#include "xm/XmLoader.h"
 #include "tools/songmaker/Score.h"
 #include "tools/songmaker/SongMaker.h"
 #include "tools/xmwriter/XmWriter.h"
@@ -77,7 +77,7 @@ TEST(SongMakerWriter, ModuleLoadsBackUnchanged) {
     songmaker::Score score = songmaker::ReadScore(SmallScore());
     const xmwriter::Module& m = score.module;
     for (size_t i = 0; i < m.instruments.size(); ++i) {
-        xmwriter::Sample made = songmaker::Synthesize(score.synths[i]);
+        xmwriter::Sample made = songmaker::Synthesize(score.recipes[i]);
         made.volume = m.instruments[i].samples[0].volume;
         made.panning = m.instruments[i].samples[0].panning;
         made.finetune = m.instruments[i].samples[0].finetune;
@@ -148,7 +148,7 @@ TEST(SongMakerFit, FitInstrumentTakesUpTheDifference) {
     ASSERT_NE(error.find("needs"), std::string::npos) << error;
     songmaker::Score score = songmaker::ReadScore(SmallScore());
     for (size_t i = 0; i < score.module.instruments.size(); ++i) {
-        score.module.instruments[i].samples[0].frames = songmaker::Synthesize(score.synths[i]).frames;
+        score.module.instruments[i].samples[0].frames = songmaker::Synthesize(score.recipes[i]).frames;
     }
     const int64_t natural = static_cast<int64_t>(xmwriter::WriteXm(score.module).size());
     for (int64_t extra : {0, 37, -300}) {

@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "platform/player/Mixer.h"
-#include "platform/player/PeriodTables.h"
+#include "xm/Mixer.h"
+#include "xm/PeriodTables.h"
+#include "xm/Renderer.h"
 #include "tests/native/player/TestSongs.h"
 
 using namespace xmtest;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/player/Replayer.h"
+#include "xm/Replayer.h"
 #include "tests/native/player/ReplayerTrace.h"
 
 using namespace xmtest;

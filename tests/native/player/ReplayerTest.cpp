@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/player/PlayedRows.h"
-#include "platform/player/Replayer.h"
+#include "xm/PlayedRows.h"
+#include "xm/Replayer.h"
 #include "tests/native/player/ReplayerTrace.h"
 
 using namespace xmtest;

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/player/Replayer.h"
+#include "xm/Replayer.h"
 
 namespace xmtest {
 

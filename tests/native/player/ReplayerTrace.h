@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/player/XmSong.h"
+#include "xm/XmSong.h"
 #include "tests/native/player/TestSongs.h"
 
 namespace xmtest {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/player/XmPlayer.h"
+#include "xm/XmLoader.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace xmtest {

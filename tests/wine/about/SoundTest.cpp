@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "about/AboutSong.h"
-#include "tests/wine/about/AboutWindowProbe.h"
+#include "tests/wine/support/AboutWindowProbe.h"
 #include "tests/wine/support/PcmCapture.h"
 
 namespace {

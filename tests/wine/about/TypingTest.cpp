@@ -14,7 +14,7 @@
 #include "TestPaths.h"
 #include "about/CreditsText.h"
 #include "tests/native/about/CreditsClock.h"
-#include "tests/wine/about/AboutWindowProbe.h"
+#include "tests/wine/support/AboutWindowProbe.h"
 #include "tests/wine/support/PcmCapture.h"
 
 namespace {

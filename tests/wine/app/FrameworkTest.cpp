@@ -1,24 +1,16 @@
-// The framework and StartProgram inside the test's own process, where the
-// fonts, icons and program-wide state can be read directly.
+// The framework inside the test's own process, where the fonts and icons
+// can be read directly.
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
 #include "about/AboutWindowLayout_win.h"
-#include "app/base/ExitRoutine.h"
 #include "app/framework/Framework_win.h"
 #include "app/MainWindow_win.h"
-#include "app/state/ProgramState.h"
-#include "app/StartProgram_win.h"
-#include "tests/wine/support/VellumarProcess.h"
 
 namespace {
-
-const char kFatalChild[] = "--fatal-child";
-const char kMarker[] = "exit-routine-ran.txt";
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -62,35 +54,6 @@ TEST(Framework, FontsIconsAndListItemHeight) {
     }
 }
 
-BOOL CALLBACK CountWindow(HWND, LPARAM count) {
-    ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
-int ThreadWindowCount() {
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
-void OpenAndCloseAbout() {
-    Window* about = CreateFromLayout(AboutWindowLayout());
-    ASSERT_NE(about, nullptr);
-    DestroyWindow(about->Handle());
-}
-
-TEST(AboutWindow, EachOpeningReplacesTheLinesAndLeavesNoWindowBehind) {
-    StartFramework();
-    OpenAndCloseAbout();
-    const int windows = ThreadWindowCount();
-    for (int i = 0; i < 50; ++i) {
-        CreditLines = TextArray({"replaced"});
-        OpenAndCloseAbout();
-        EXPECT_EQ(CreditLines.Count(), 3) << "opening " << i << " keeps its own lines";
-    }
-    EXPECT_EQ(ThreadWindowCount(), windows);
-}
-
 // The timer control on a hidden window of its own; NextTickWithin times
 // the first tick that comes while it waits.
 DWORD LastTickAt = 0;
@@ -104,8 +67,7 @@ WindowLayout TimerOnlyLayout() {
     layout.caption = "";
     layout.style = WS_POPUP;
     layout.backgroundSysColour = COLOR_BTNFACE;
-    layout.controls = {{"时钟1", ControlKind::Timer, 0, 0, 26, 26, "", 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                        TimeTick}};
+    layout.controls = {{.name = "时钟1", .kind = ControlKind::Timer, .width = 26, .height = 26, .tick = TimeTick}};
     return layout;
 }
 
@@ -149,74 +111,4 @@ TEST(TimerControl, TheSamePeriodKeepsTheCountdownANewOneRestartsIt) {
     }
 }
 
-void CALLBACK CloseMainWindowSoon(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    CreditLines = TextArray({"a", "b", "c"});
-    PostMessageA(FindWindowA("VellumarWindow", "Vellumar"), WM_CLOSE, 0, 0);
-}
-
-TEST(StartProgram, ReturnsZeroAndReleasesTheGlobalsOnceAtTermination) {
-    SetTimer(nullptr, 0, 300, CloseMainWindowSoon);
-    EXPECT_EQ(StartProgram(), 0);
-    EXPECT_EQ(CreditLines.Count(), 3) << "the loop has ended, termination has not begun";
-    EXPECT_EQ(FindWindowA("VellumarWindow", "Vellumar"), nullptr);
-    ShutDownFramework();
-    EXPECT_EQ(CreditLines.Count(), 0) << "ReleaseGlobals ran at termination";
-    CreditLines = TextArray({"left"});
-    ShutDownFramework();
-    EXPECT_EQ(CreditLines.Count(), 1) << "and only once";
-}
-
-void WriteMarker() {
-    HANDLE file = CreateFileA(kMarker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    CloseHandle(file);
-}
-
-// The fatal path in a child of this test: an out-of-bounds element.
-int RunFatalChild() {
-    StartFramework();
-    RegisterExitRoutine(WriteMarker);
-    (void)TextArray().At(1);
-    RunExitRoutine();
-    return 0;
-}
-
-TEST(FatalError, ShowsAnUnownedErrorBoxThenExitsWithMinusOneWithoutTheExitRoutine) {
-    DeleteFileA(kMarker);
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string commandLine = std::string("\"") + self + "\" " + kFatalChild;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION child = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &child));
-    HWND box = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (box = TopLevelOf(child.dwProcessId, "Vellumar", "#32770")) != nullptr; }))
-        << "no error box";
-    if (box) {
-        EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
-        bool named = false;
-        for (HWND part : ChildrenOf(box)) named = named || TextOf(part).find("TextArray index 1") != std::string::npos;
-        EXPECT_TRUE(named) << "the box says what went wrong";
-        EXPECT_EQ(WaitForSingleObject(child.hProcess, 300), static_cast<DWORD>(WAIT_TIMEOUT))
-            << "the process waits for the box";
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-    EXPECT_EQ(WaitForSingleObject(child.hProcess, 10000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD code = 0;
-    GetExitCodeProcess(child.hProcess, &code);
-    EXPECT_EQ(code, static_cast<DWORD>(-1));
-    EXPECT_EQ(GetFileAttributesA(kMarker), INVALID_FILE_ATTRIBUTES) << "the exit routine must not run";
-    if (code == STILL_ACTIVE) TerminateProcess(child.hProcess, 1);
-    CloseHandle(child.hThread);
-    CloseHandle(child.hProcess);
-}
-
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], kFatalChild) == 0) return RunFatalChild();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

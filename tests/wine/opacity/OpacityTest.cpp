@@ -8,8 +8,8 @@
 
 #include "app/MainWindow_win.h"
 #include "app/framework/Framework_win.h"
-#include "opacity/OpacityControls_win.h"
-#include "tests/wine/winlist/TestWindows_win.h"
+#include "opacity/WindowOpacity_win.h"
+#include "tests/wine/support/TestWindows_win.h"
 #include "winlist/WindowList_win.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <climits>
 
-#include "platform/player/ModulePlayer_win.h"
+#include "platform/ModulePlayer_win.h"
 #include "tests/wine/support/ProcessProbe.h"
-#include "tests/wine/player/TinyXm.h"
+#include "tests/wine/support/TinyXm.h"
 
 namespace {
 

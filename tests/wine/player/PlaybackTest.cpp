@@ -12,12 +12,12 @@
 #include <functional>
 
 #include "about/AboutSong.h"
-#include "platform/player/ModulePlayer_win.h"
-#include "platform/player/WaveOut_win.h"
+#include "platform/ModulePlayer_win.h"
+#include "platform/WaveOut_win.h"
 #include "tests/wine/player/OffThreadAllocations.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/support/ProcessProbe.h"
-#include "tests/wine/player/TinyXm.h"
+#include "tests/wine/support/TinyXm.h"
 
 namespace {
 

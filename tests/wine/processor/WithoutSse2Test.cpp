@@ -6,7 +6,7 @@
 
 #include "about/AboutSong.h"
 #include "platform/Processor.h"
-#include "platform/player/ModulePlayer_win.h"
+#include "platform/ModulePlayer_win.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/support/PcmCapture.h"
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/support/LittleEndian.h"
+
 namespace {
 
 struct Import {
@@ -41,11 +43,11 @@ std::string FileBytes(const std::string& path) {
     return bytes.str();
 }
 
-// A PE32 image as it lies in its file: little-endian reads that see zero
-// past the end, and RVAs turned into file offsets through the section table.
-class PeFile {
+// A PE32 image as it lies in its file, with RVAs turned into file offsets
+// through the section table.
+class PeFile : private LittleEndian {
 public:
-    explicit PeFile(std::string bytes) : data_(std::move(bytes)) {
+    explicit PeFile(std::string bytes) : LittleEndian(std::move(bytes)) {
         const uint32_t pe = U32(0x3C);
         if (U32(pe) != 0x00004550) return;  // "PE\0\0"
         const uint32_t sections = U16(pe + 6);
@@ -77,12 +79,9 @@ public:
 private:
     struct Section { uint32_t rva, size, fileOffset; };
 
-    uint32_t U8(uint32_t at) const { return at < data_.size() ? static_cast<unsigned char>(data_[at]) : 0; }
-    uint32_t U16(uint32_t at) const { return U8(at) | (U8(at + 1) << 8); }
-    uint32_t U32(uint32_t at) const { return U16(at) | (U16(at + 2) << 16); }
     std::string Text(uint32_t at) const {
         std::string text;
-        while (at < data_.size() && data_[at] != '\0') text += data_[at++];
+        while (at < Bytes().size() && Bytes()[at] != '\0') text += Bytes()[at++];
         return text;
     }
     // Past the end of the file when no section holds the RVA.
@@ -90,10 +89,9 @@ private:
         for (const auto& s : sections_) {
             if (rva >= s.rva && rva < s.rva + s.size) return rva - s.rva + s.fileOffset;
         }
-        return static_cast<uint32_t>(data_.size());
+        return static_cast<uint32_t>(Bytes().size());
     }
 
-    std::string data_;
     uint32_t importRva_ = 0;
     std::vector<Section> sections_;
 };

@@ -10,14 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/wine/support/LittleEndian.h"
 
-struct Bytes {  // little-endian reads that see zero past the end
-    const std::string& data;
-    uint32_t U8(size_t at) const { return at < data.size() ? static_cast<unsigned char>(data[at]) : 0; }
-    uint32_t U16(size_t at) const { return U8(at) | (U8(at + 1) << 8); }
-    uint32_t U32(size_t at) const { return U16(at) | (U16(at + 2) << 16); }
-};
+namespace {
 
 std::string ResourceData(HMODULE module, LPCSTR name, LPCSTR type) {
     HRSRC found = FindResourceA(module, name, type);
@@ -60,7 +55,7 @@ int32_t RowBytes(int32_t bitsPerPixel, int32_t width) { return (bitsPerPixel * w
 // Checks one RT_ICON image: header, size, and that it holds a picture
 // rather than a blank or a filled square.
 void ExpectIconImage(const std::string& image, int32_t size) {
-    Bytes b{image};
+    LittleEndian b{image};
     ASSERT_EQ(b.U32(0), 40u) << "BITMAPINFOHEADER";
     EXPECT_EQ(static_cast<int32_t>(b.U32(4)), size) << "width";
     EXPECT_EQ(static_cast<int32_t>(b.U32(8)), 2 * size) << "height counts colour rows and mask rows";
@@ -92,7 +87,7 @@ void ExpectIconImage(const std::string& image, int32_t size) {
 TEST_P(ProgramResources, DefaultIconHolds16And32And48Pixels24BitImages) {
     const std::string group = ResourceData(module, "DEFAULT_ICON", RT_GROUP_ICON);
     ASSERT_FALSE(group.empty()) << "no icon group DEFAULT_ICON in " << path;
-    Bytes dir{group};
+    LittleEndian dir{group};
     EXPECT_EQ(dir.U16(2), 1u) << "resource type: icon";
     ASSERT_EQ(dir.U16(4), 3u) << "images in the group";
     ASSERT_EQ(group.size(), 6u + 3 * 14) << "GRPICONDIR with three entries";

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/about/AboutWindowProbe.h"
+#include "tests/wine/support/AboutWindowProbe.h"
 #include "tests/wine/support/OwnDesktop.h"
 #include "tests/wine/support/ProcessProbe.h"
-#include "tests/wine/winlist/RemoteList_win.h"
+#include "tests/wine/support/RemoteList_win.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/player/WaveOut_win.h"
-#include "platform/player/XmPlayer.h"
+#include "platform/WaveOut_win.h"
+#include "xm/Renderer.h"
+#include "xm/XmLoader.h"
 
 namespace {
 

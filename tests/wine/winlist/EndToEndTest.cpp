@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/wine/support/OwnDesktop.h"
-#include "tests/wine/winlist/RemoteList_win.h"
+#include "tests/wine/support/RemoteList_win.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/wine/support/OwnDesktop.h"
-#include "tests/wine/winlist/TestWindows_win.h"
+#include "tests/wine/support/TestWindows_win.h"
 #include "winlist/HandleText.h"
 #include "winlist/WindowList_win.h"
 
@@ -47,23 +47,26 @@ bool Listed(const std::vector<ListEntry>& entries, const TestWindow& window) {
                        [&](const ListEntry& e) { return e.value == window.handle(); });
 }
 
-TEST_F(WindowListOnDesktop, EnumerationIsTheVisibleBitFilterInEnumWindowsOrder) {
-    std::vector<HWND> snapshot;
-    TextArray texts;
-    ASSERT_TRUE(WithStableWindows(snapshot, [&] { texts = EnumerateVisibleWindows(); }));
-    std::vector<Text> expect;
-    for (HWND hwnd : snapshot) {
-        if (HasVisibleBit(hwnd)) expect.push_back(HandleToText(HandleOfWindow(hwnd)));
-    }
-    std::vector<Text> got;
-    for (int32_t i = 1; i <= texts.Count(); ++i) got.push_back(texts.At(i));
-    EXPECT_EQ(got, expect);
-    for (const TestWindow* w : {&chinese, &blanks, &untitled, &tool}) {
-        EXPECT_NE(std::find(got.begin(), got.end(), HandleToText(w->handle())), got.end())
-            << "visible window " << w->handle() << " missing";
-    }
-    EXPECT_EQ(std::find(got.begin(), got.end(), HandleToText(hidden.handle())), got.end());
-    EXPECT_EQ(std::find(got.begin(), got.end(), HandleToText(host.handle())), got.end());
+// Written out on a desktop of its own: every window with the visible bit,
+// titled or not, tool window or not, topmost first; hidden ones never.
+TEST(WindowListAlone, EnumerationListsVisibleWindowsTopmostFirst) {
+    RunOnDesktopOfItsOwn([] {
+        TestWindow host{"列表宿主", WS_OVERLAPPEDWINDOW};
+        TestWindow bottom{"最底下的窗口", kShown};
+        TestWindow chinese{"透明度测试窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE};
+        TestWindow blanks{"   ", kShown};
+        TestWindow untitled{"", kShown};
+        TestWindow hidden{"隐藏的窗口", WS_POPUP | WS_BORDER};
+        TestWindow tool{"工具窗口", kShown, WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW};
+        ASSERT_TRUE(StandInOrder({tool.hwnd(), untitled.hwnd(), blanks.hwnd(), chinese.hwnd(), bottom.hwnd()}));
+        const TextArray texts = EnumerateVisibleWindows();
+        std::vector<Text> got;
+        for (int32_t i = 1; i <= texts.Count(); ++i) got.push_back(texts.At(i));
+        const std::vector<Text> expect = {HandleToText(tool.handle()), HandleToText(untitled.handle()),
+                                          HandleToText(blanks.handle()), HandleToText(chinese.handle()),
+                                          HandleToText(bottom.handle())};
+        EXPECT_EQ(got, expect);
+    });
 }
 
 TEST_F(WindowListOnDesktop, TitlesAsTheWindowsReportThem) {

@@ -1,0 +1,115 @@
+// An exception that leaves a handler ends the program through the fatal
+// path, whichever boundary into Windows it reaches. Each case runs in a
+// child of this test, on a window of the test's own layout.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/base/ExitRoutine.h"
+#include "app/framework/Framework_win.h"
+#include "tests/wine/support/ChildProcess.h"
+#include "tests/wine/support/ProcessProbe.h"
+
+namespace {
+
+const char kChild[] = "--throw-from";
+const char kMarker[] = "handler-exit-routine-ran.txt";
+const char kWindowName[] = "ThrowingWindow";
+
+std::string Provoke;  // the child's case: which handler is made to run
+
+void Throw(Window&) { throw std::bad_alloc(); }
+void ThrowOnScroll(Window&, int) { throw std::bad_alloc(); }
+
+void ProvokeHandler(Window& window) {
+    HWND hwnd = window.Handle();
+    HWND button = window.Control("按钮");
+    if (Provoke == "click") {
+        PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    } else if (Provoke == "menu") {
+        PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(1, 0), 0);  // the first item
+    } else if (Provoke == "scroll") {
+        PostMessageA(hwnd, WM_HSCROLL, MAKEWPARAM(0, 0), reinterpret_cast<LPARAM>(window.Control("滑块")));
+    } else if (Provoke == "right-button") {
+        PostMessageA(button, WM_RBUTTONDOWN, MK_RBUTTON, 0);
+    } else if (Provoke == "tick") {
+        // Ticks keep coming while the error box waits: they must not raise more.
+        SetTimerPeriod(window.Control("时钟"), 10);
+    }
+}
+
+const WindowLayout& ThrowingLayout() {
+    static const WindowLayout layout = {
+        .name = kWindowName,
+        .caption = "Throwing",
+        .width = 300,
+        .height = 200,
+        .style = WS_OVERLAPPEDWINDOW,
+        .controls = {
+            {.name = "按钮", .kind = ControlKind::PushButton, .x = 8, .y = 8, .width = 80, .height = 24,
+             .caption = "x", .clicked = Throw, .rightButtonDown = Throw},
+            {.name = "滑块", .kind = ControlKind::TrackBar, .x = 8, .y = 40, .width = 200, .height = 24,
+             .rangeMin = 1, .rangeMax = 255, .scrolled = ThrowOnScroll},
+            {.name = "时钟", .kind = ControlKind::Timer, .tick = Throw},
+        },
+        .popupMenu = {{"项", Throw}},
+        .created = ProvokeHandler,
+    };
+    return layout;
+}
+
+void WriteMarker() {
+    HANDLE file = CreateFileA(kMarker, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(file);
+}
+
+int RunChild(const char* provoke) {
+    Provoke = provoke;
+    StartFramework();
+    RegisterExitRoutine(WriteMarker);
+    if (!CreateFromLayout(ThrowingLayout())) return 2;
+    RunMessageLoop();
+    RunExitRoutine();
+    return 0;  // the handler's exception was lost
+}
+
+struct BoundaryCase { const char* provoke; const char* what; };
+const BoundaryCase kBoundaries[] = {
+    {"click", "a button's clicked handler, in the window procedure"},
+    {"menu", "a pop-up menu item's handler, in the window procedure"},
+    {"scroll", "a track bar's handler, in the window procedure"},
+    {"right-button", "the right-button handler, in the message loop"},
+    {"tick", "a timer's handler, in the timer control's procedure"},
+};
+
+TEST(HandlerException, EndsTheProgramAfterOneErrorBoxWithMinusOne) {
+    for (const auto& c : kBoundaries) {
+        DeleteFileA(kMarker);
+        ChildProcess child(std::string(kChild) + " " + c.provoke);
+        ASSERT_TRUE(child.Started());
+        const HWND box = WaitForErrorBox(child.Id());
+        EXPECT_NE(box, nullptr) << c.what << ": no error box";
+        if (box) {
+            EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << c.what;
+            EXPECT_TRUE(BoxSays(box, std::string(kWindowName) + ": std::bad_alloc")) << c.what;
+            Sleep(500);  // time for ten-millisecond ticks to pile up behind the box
+            // The window itself is hidden: the box is all the child shows.
+            EXPECT_EQ(VisibleWindowsOf(child.Id()), 1) << c.what;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+        EXPECT_EQ(child.WaitForExit(10000), static_cast<DWORD>(-1)) << c.what;
+        EXPECT_EQ(GetFileAttributesA(kMarker), INVALID_FILE_ATTRIBUTES) << c.what << ": the exit routine ran";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kChild) == 0) return RunChild(argv[2]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
