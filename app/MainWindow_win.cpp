@@ -29,8 +29,12 @@ void MainWindow_Created(Window& window) {
 
 void 按钮1_Click(Window& window) { RefreshWindowList(window.Control("列表框1")); }
 
-void 按钮2_Click(Window&) {
+// A task-modal box enables the program's windows again only after it has
+// gone, so none of them could take the activation when it went: this window
+// takes it back, and with it the focus goes to the control that had it.
+void 按钮2_Click(Window& window) {
     ShowMessageBox(nullptr, HelpText.c_str(), HelpCaption.c_str(), MB_OK | MB_ICONINFORMATION | MB_TASKMODAL);
+    SetForegroundWindow(window.Handle());
 }
 
 void 按钮3_Click(Window&) { OpenModal(AboutWindowLayout()); }

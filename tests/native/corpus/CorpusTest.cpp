@@ -4,6 +4,7 @@
 // written to sound alike on both sides, against openmpt123 for the songs and
 // a few tests, by the level and place of the notes over time for two more,
 // and for silence where a test's title or design asks for it.
+#include "tests/native/corpus/RecordedScores.h"
 #include "tests/native/corpus/Renders.h"
 #include "tests/native/corpus/SpectralSimilarity.h"
 #include "tests/native/corpus/Stretches.h"
@@ -16,7 +17,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <limits>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -37,6 +40,9 @@ enum class Judge {
     HardRight,         // every note should sound on the right
     Song,
     Silent,            // built to cancel out when played right, though the title does not say so
+    // built to cancel out frame for frame when played right: silent at the
+    // nearest frame, while interpolation blends the two sides differently
+    SilentAtNearest,
     LeftAgainstRightWithoutRamp,  // as LeftAgainstRight, where FT2's own ramping changes the right side
     // libxmp's FT2 tests: the same events written two ways, one channel on
     // each side, so that FT2 plays left and right alike (their instrument
@@ -52,6 +58,11 @@ const Exception kExceptions[] = {
      "no recording on the right: two phase-inverted squares whose panning (envelope sustain, key-off, "
      "volume-column panning) agrees at every tick under FT2's rules, so they cancel; libopenmpt leaves "
      "rows 4-5, 12, 20-21 and 28 sounding, so it is no reference here"},
+    {"BidiPrecision.xm", Judge::SilentAtNearest,
+     "\"Shouldn't phase!\": two channels in opposite phase that cancel frame for frame only while every "
+     "ping-pong turn falls where FT2 puts it, so a turn one frame off is heard; both sides are ours, so "
+     "left against right cannot tell. Interpolation reads the frames round a turn differently on the two "
+     "channels, so it is judged at the nearest frame (libopenmpt: -84 dBFS there, -41 dBFS at linear)"},
     {"SetEnvPos.xm", Judge::AgainstOpenmpt, "Lxx moves a panning envelope, so the channels differ"},
     {"PanMemory.xm", Judge::HardRight,
      "all its notes should sound hard right; libopenmpt treats this file (saved by an old OpenMPT) "
@@ -123,6 +134,7 @@ const char* JudgeName(Judge j) {
         case Judge::HardRight: return "right";
         case Judge::Song: return "song";
         case Judge::Silent: return "quiet";
+        case Judge::SilentAtNearest: return "quietn";
         case Judge::LeftAgainstRightWithoutRamp: return "L/R-r";
         case Judge::DesignedAlike: return "L=R";
         case Judge::Stretches: return "shape";
@@ -184,7 +196,7 @@ Row Measure(const std::string& module) {
     row.file = fs::path(module).filename().string();
     row.title = Title(module);
     row.judge = JudgeOf(row.file);
-    row.silent = TitleAsksForSilence(row.title) || row.judge == Judge::Silent;
+    row.silent = TitleAsksForSilence(row.title) || row.judge == Judge::Silent || row.judge == Judge::SilentAtNearest;
     // --seconds only guards against a render that would never end.
     const std::vector<std::string> nearest = {"--interp", "nearest", "--seconds", "420"};
     const std::vector<std::string> nearestNoRamp = {"--interp", "nearest", "--no-ramp", "--seconds", "420"};
@@ -258,7 +270,7 @@ std::string Score(const Similarity& s) {
 std::string Table(const std::vector<Row>& rows) {
     std::string out;
     char line[512];
-    std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %8s %9s %9s %8s %8s\n", "file", "judge", "ours L/R",
+    std::snprintf(line, sizeof line, "%-34s %-6s %8s %8s %8s %8s %8s %9s %9s %8s %8s\n", "file", "judge", "ours L/R",
                   "no ramp", "mpt L/R", "vs mpt n", "vs mpt l", "ours s", "mpt s", "diff ms", "ours dB");
     out += line;
     for (const Row& r : rows) {
@@ -266,13 +278,33 @@ std::string Table(const std::vector<Row>& rows) {
             out += r.file + "  ERROR " + r.error + "\n";
             continue;
         }
-        std::snprintf(line, sizeof line, "%-34s %-5s %8s %8s %8s %8s %8s %9.3f %9.3f %+8.1f %8.1f%s\n", r.file.c_str(),
+        std::snprintf(line, sizeof line, "%-34s %-6s %8s %8s %8s %8s %8s %9.3f %9.3f %+8.1f %8.1f%s\n", r.file.c_str(),
                       JudgeName(r.judge), Score(r.oursLr).c_str(), Score(r.oursNoRampLr).c_str(), Score(r.openmptLr).c_str(),
                       Score(r.vsNearest).c_str(), Score(r.vsLinear).c_str(), r.oursSeconds, r.openmptSeconds,
                       (r.oursSeconds - r.openmptSeconds) * 1000, r.oursDb, r.silent ? "  (should be silent)" : "");
         out += line;
     }
     return out;
+}
+
+struct Figure { const char* name; Similarity score; };
+
+// The similarity scores the file's judge uses, named as the table's columns.
+std::vector<Figure> JudgedFigures(const Row& r) {
+    switch (r.judge) {
+        case Judge::LeftAgainstRight:
+        case Judge::DesignedAlike: return {{"ours L/R", r.oursLr}};
+        case Judge::LeftAgainstRightWithoutRamp: return {{"no ramp", r.oursNoRampLr}};
+        case Judge::AgainstOpenmpt:
+        case Judge::Song: return {{"vs mpt n", r.vsNearest}, {"vs mpt l", r.vsLinear}};
+        default: return {};  // judged by level or by shape alone
+    }
+}
+
+const RecordedScore* RecordedScoreOf(const std::string& file, const std::string& figure) {
+    for (const RecordedScore& s : RecordedScores())
+        if (file == s.file && figure == s.figure) return &s;
+    return nullptr;
 }
 
 class Corpus : public ::testing::Test {
@@ -358,6 +390,32 @@ TEST_F(Corpus, LeftChannelMatchesFt2RecordingOnTheRight) {
     EXPECT_GE(ours, openmpt) << "libopenmpt's mean over the same tests in this run";
 }
 
+// Beside libopenmpt's margin, each file is held to its own recorded score,
+// so that a change lowering one file is seen even where the margin hides it.
+TEST_F(Corpus, NoFileFallsBelowItsRecordedScore) {
+    std::set<const RecordedScore*> met;
+    for (const Row& r : Rows) {
+        if (!r.error.empty()) continue;
+        for (const Figure& f : JudgedFigures(r)) {
+            if (!f.score.scored) continue;
+            const RecordedScore* recorded = RecordedScoreOf(r.file, f.name);
+            if (!recorded) {
+                ADD_FAILURE() << r.file << ": no recorded " << f.name << " score; it scores " << Score(f.score);
+                continue;
+            }
+            met.insert(recorded);
+            EXPECT_GE(f.score.score, recorded->score - kRecordedScoreTolerance)
+                << r.file << ", " << f.name << ": " << Score(f.score) << ", recorded " << std::fixed
+                << std::setprecision(4) << recorded->score;
+            if (f.score.score > recorded->score + kRecordedScoreTolerance)
+                std::printf("ABOVE ITS RECORD %s, %s: %s, recorded %.4f\n", r.file.c_str(), f.name,
+                            Score(f.score).c_str(), recorded->score);
+        }
+    }
+    for (const RecordedScore& s : RecordedScores())
+        EXPECT_TRUE(met.count(&s)) << s.file << ", " << s.figure << ": recorded, but not scored in this run";
+}
+
 TEST_F(Corpus, Ft2BehaviourTestsPlayAsDesigned) {
     std::vector<const Row*> alike = Judged(Judge::DesignedAlike);
     EXPECT_GT(alike.size(), 0u);
@@ -395,7 +453,9 @@ TEST_F(Corpus, TestsMeantToBeSilentStaySilent) {
         if (!r.silent || !r.error.empty()) continue;
         ++silent;
         EXPECT_LT(r.oursDb, kSilentDbfs) << r.file << " at nearest (libopenmpt: " << r.openmptDb << " dBFS)";
-        EXPECT_LT(r.oursLinearDb, kSilentDbfs) << r.file << " at linear";
+        if (r.judge != Judge::SilentAtNearest) {
+            EXPECT_LT(r.oursLinearDb, kSilentDbfs) << r.file << " at linear";
+        }
     }
     EXPECT_GT(silent, 0) << "no test titled to stay silent was found";
 }

@@ -163,12 +163,13 @@ TEST(Mixer, LoudMixSaturatesInsteadOfWrapping) {
 
 // One instrument whose sample rises by 64 a frame: every interpolation but
 // nearest should land on the line between frames.
-std::unique_ptr<const xm::Song> RampSong(uint8_t loopType) {
+std::unique_ptr<const xm::Song> RampSong(uint8_t loopType, int32_t frames = 256, uint32_t loopStart = 100,
+                                         uint32_t loopLength = 150) {
     Module m;
     Sample s;
-    for (int32_t i = 0; i < 256; ++i) s.frames.push_back(static_cast<int16_t>(64 * i));
+    for (int32_t i = 0; i < frames; ++i) s.frames.push_back(static_cast<int16_t>(64 * i));
     s.loopType = loopType;
-    s.loopStart = 100, s.loopLength = loopType ? 150 : 0;
+    s.loopStart = loopStart, s.loopLength = loopType ? loopLength : 0;
     Instrument ins;
     ins.samples = {s};
     m.instruments = {ins};
@@ -193,6 +194,36 @@ TEST(Mixer, InterpolationsFollowAStraightLine) {
             ASSERT_NEAR(out[2 * n], expected, 2) << "interpolation " << static_cast<int>(kind) << ", frame " << n;
             ASSERT_EQ(out[2 * n + 1], 0);
         }
+    }
+}
+
+// A ping-pong loop mirrors the position at each end of the loop: the last
+// frame before the loop end, and the loop start, each play on both sides of
+// their turn, and one pass forth and back lasts exactly twice the loop.
+// Sample frame i holds 64 i; loop 4..12; C-6 (linear period 3072, 33452 Hz)
+// steps 0.69692 frames an output frame, so output frame n plays the frame
+// under 0.69692 n folded into the loop.
+TEST(Mixer, PingPongLoopTurnsAtItsEnds) {
+    auto song = RampSong(2, 16, 4, 8);
+    ASSERT_TRUE(song);
+    const std::vector<int32_t> played = {
+        0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 11,  // 12.54 folds back to 11.46
+        11, 10, 10, 9, 8, 7, 7, 6, 5, 5, 4,                      // 20.21 folds on to 4.21
+        4, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 11,                   // 28.57 folds back to 11.43
+        11, 10, 10, 9, 8};
+    const double gain = 65535 * 0.264 / 65536;  // hard left: the whole volume on the left
+    // Mixed in calls of odd sizes, so the turns fall inside calls and between them.
+    for (int32_t call : {1, 3, 7, 46}) {
+        xm::Mixer mixer(1, kRate, xm::Interpolation::Nearest, false);
+        xm::VoiceUpdate ch = Playing(*song, 65535, 0);
+        ch.period = 3072;
+        mixer.Update(0, ch, true, kTickFrames);
+        std::vector<int32_t> got;
+        for (int32_t n = 0; n < static_cast<int32_t>(played.size()); n += call) {
+            std::vector<int16_t> out = Mix(mixer, std::min<int32_t>(call, static_cast<int32_t>(played.size()) - n));
+            for (size_t i = 0; i < out.size(); i += 2) got.push_back(static_cast<int32_t>(std::lround(out[i] / (64 * gain))));
+        }
+        EXPECT_EQ(got, played) << "mixed " << call << " frames a call";
     }
 }
 

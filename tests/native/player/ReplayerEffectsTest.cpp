@@ -85,6 +85,125 @@ const std::vector<TraceCase> kEffectTraces = {
 
 TEST(Replayer, EffectTraces) { ExpectTraces(kEffectTraces); }
 
+// Row 0 starts C-4 with the setup cell's volume column and effect; the rows
+// after it hold `then`, whose vibrato or tremolo moves its position 4 on
+// ticks 1 and 2. After 48 ticks, rows 16 and 17 show positions 116 to 132,
+// across the turn at 128.
+std::vector<Cell> AcrossTheTurn(Cell setup, Cell then) {
+    std::vector<Cell> rows(18, then);
+    rows[0] = setup;
+    return rows;
+}
+
+// C-4, then empty rows: 45 rows, for the 130 ticks of an auto-vibrato at rate 1.
+std::vector<Cell> NoteThenRests() {
+    std::vector<Cell> rows(45);
+    rows[0] = {C4, 1, 0, 0, 0};
+    return rows;
+}
+
+// FT2's waveforms at half-wave steps 29, 30, 31, 0, 1 (depth 15 vibrato,
+// depth 8 tremolo): sine 74, 49, 24, 0, 24; ramp 232, 240, 248, then
+// 0 ^ 255 and 8 ^ 255; square 255. Tick 0 keeps the value of the tick before.
+const std::vector<TraceCase> kWaveformTraces = {
+    {"vibrato sine through position 128",
+     AcrossTheTurn({C4, 1, 0, 0xE, 0x40}, {0, 0, 0, 0x4, 0x1F}),
+     {{16, 0, P + 34, 64, 128}, {16, 1, P + 22, 64, 128}, {16, 2, P + 11, 64, 128},
+      {17, 0, P + 11, 64, 128}, {17, 1, P, 64, 128}, {17, 2, P - 11, 64, 128}},
+     true, 48},
+    {"vibrato ramp (E41): climbs to 248, then turns to 255 below at position 128",
+     AcrossTheTurn({C4, 1, 0, 0xE, 0x41}, {0, 0, 0, 0x4, 0x1F}),
+     {{16, 0, P + 108, 64, 128}, {16, 1, P + 112, 64, 128}, {16, 2, P + 116, 64, 128},
+      {17, 0, P + 116, 64, 128}, {17, 1, P - 119, 64, 128}, {17, 2, P - 115, 64, 128}},
+     true, 48},
+    {"vibrato square (E42) changes side at position 128",
+     AcrossTheTurn({C4, 1, 0, 0xE, 0x42}, {0, 0, 0, 0x4, 0x1F}),
+     {{16, 0, P + 119, 64, 128}, {16, 1, P + 119, 64, 128}, {16, 2, P + 119, 64, 128},
+      {17, 0, P + 119, 64, 128}, {17, 1, P - 119, 64, 128}, {17, 2, P - 119, 64, 128}},
+     true, 48},
+    {"vibrato waveform 3 (E43) is FT2's square too",
+     AcrossTheTurn({C4, 1, 0, 0xE, 0x43}, {0, 0, 0, 0x4, 0x1F}),
+     {{16, 0, P + 119, 64, 128}, {16, 1, P + 119, 64, 128}, {16, 2, P + 119, 64, 128},
+      {17, 0, P + 119, 64, 128}, {17, 1, P - 119, 64, 128}, {17, 2, P - 119, 64, 128}},
+     true, 48},
+    {"tremolo sine around volume 32 through position 128",
+     AcrossTheTurn({C4, 1, 0x30, 0xE, 0x70}, {0, 0, 0, 0x7, 0x18}),
+     {{16, 0, P, 41, 128}, {16, 1, P, 38, 128}, {16, 2, P, 35, 128},
+      {17, 0, P, 35, 128}, {17, 1, P, 32, 128}, {17, 2, P, 29, 128}},
+     true, 48},
+    {"tremolo ramp (E71) turns by the vibrato's position, not its own: with no vibrato it never turns",
+     AcrossTheTurn({C4, 1, 0x30, 0xE, 0x71}, {0, 0, 0, 0x7, 0x18}),
+     {{16, 0, P, 61, 128}, {16, 1, P, 62, 128}, {16, 2, P, 63, 128},
+      {17, 0, P, 63, 128}, {17, 1, P, 32, 128}, {17, 2, P, 31, 128}},
+     true, 48},
+    {"tremolo ramp beside a depth-0 vibrato (volume column B0) that runs 4 behind: it turns when the "
+     "vibrato reaches 128, at tremolo position 132",
+     [] {
+         std::vector<Cell> rows = AcrossTheTurn({C4, 1, 0x30, 0xE, 0x71}, {0, 0, 0xB0, 0x7, 0x18});
+         rows[1] = {0, 0, 0xA1, 0x7, 0x18};  // vibrato speed 4; the vibrato starts a row later
+         return rows;
+     }(),
+     {{16, 0, P, 61, 128}, {16, 1, P, 62, 128}, {16, 2, P, 63, 128},
+      {17, 0, P, 63, 128}, {17, 1, P, 32, 128}, {17, 2, P, 2, 128}},
+     true, 48},
+    {"tremolo square (E72) changes side at position 128",
+     AcrossTheTurn({C4, 1, 0x30, 0xE, 0x72}, {0, 0, 0, 0x7, 0x18}),
+     {{16, 0, P, 63, 128}, {16, 1, P, 63, 128}, {16, 2, P, 63, 128},
+      {17, 0, P, 63, 128}, {17, 1, P, 1, 128}, {17, 2, P, 1, 128}},
+     true, 48},
+    // Auto-vibrato at rate 1, depth 15: tick n plays position n + 1, so the
+    // trace shows positions 127 to 130. The offset is the wave (-64..64)
+    // times 15 / 64, rounded down.
+    {"auto-vibrato square: -64 up to position 127, +64 from 128",
+     NoteThenRests(),
+     {{42, 0, P - 15, 64, 128}, {42, 1, P + 15, 64, 128}, {42, 2, P + 15, 64, 128}, {43, 0, P + 15, 64, 128}},
+     true, 126, {1, 0, 15, 1}},
+    {"auto-vibrato ramp up: 63 at position 127, -64 at 128, then climbing",
+     NoteThenRests(),
+     {{42, 0, P + 14, 64, 128}, {42, 1, P - 15, 64, 128}, {42, 2, P - 15, 64, 128}, {43, 0, P - 15, 64, 128}},
+     true, 126, {2, 0, 15, 1}},
+    {"auto-vibrato ramp down: -64 up to position 129, 63 at 130",
+     NoteThenRests(),
+     {{42, 0, P - 15, 64, 128}, {42, 1, P - 15, 64, 128}, {42, 2, P - 15, 64, 128}, {43, 0, P + 14, 64, 128}},
+     true, 126, {3, 0, 15, 1}},
+};
+
+TEST(Replayer, WaveformsTurnWhereFt2s) { ExpectTraces(kWaveformTraces); }
+
+// Rxy's volume rule for each x, from volume 20, retriggering on every tick
+// of row 1 (R x1): the volumes of its three retriggers.
+TEST(Replayer, RetriggerVolumeFollowsFt2sTableForEveryX) {
+    const struct { uint8_t x; std::vector<int32_t> volumes; const char* rule; } cases[] = {
+        {0x0, {20, 20, 20}, "unchanged (no memory yet)"},
+        {0x1, {19, 18, 17}, "-1"},
+        {0x2, {18, 16, 14}, "-2"},
+        {0x3, {16, 12, 8}, "-4"},
+        {0x4, {12, 4, 0}, "-8, stopping at 0"},
+        {0x5, {4, 0, 0}, "-16"},
+        {0x6, {13, 7, 3}, "v/2 + v/8 + v/16, each rounded down"},
+        {0x7, {10, 5, 2}, "v/2"},
+        {0x8, {20, 20, 20}, "unchanged"},
+        {0x9, {21, 22, 23}, "+1"},
+        {0xA, {22, 24, 26}, "+2"},
+        {0xB, {24, 28, 32}, "+4"},
+        {0xC, {28, 36, 44}, "+8"},
+        {0xD, {36, 52, 64}, "+16, stopping at 64"},
+        {0xE, {30, 45, 64}, "v + v/2"},
+        {0xF, {40, 64, 64}, "2v"},
+    };
+    for (const auto& c : cases) {
+        const uint8_t param = static_cast<uint8_t>((c.x << 4) | 1);
+        auto song = MustLoad(WriteXm(OneChannel({{C4, 1, 0x10 + 20, 0, 0}, {0, 0, 0, 0x1B, param}})));
+        ASSERT_TRUE(song);
+        xm::Replayer r(*song, true, false);
+        std::vector<int32_t> got;
+        for (int32_t tick = 0; tick < 6 && r.Tick(); ++tick) {
+            if (r.Position().row == 1 && r.ChannelAt(0).trigger) got.push_back(r.ChannelAt(0).volume);
+        }
+        EXPECT_EQ(got, c.volumes) << "R" << std::hex << std::uppercase << int{param} << ": " << c.rule;
+    }
+}
+
 // FT2 keeps periods in 16 bits; these slides cross its limits. Linear C-7 is
 // 2304, Amiga C-0 27392 and C-4 1712.
 const std::vector<TraceCase> kPeriodLimitTraces = {

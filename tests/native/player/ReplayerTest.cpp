@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "xm/PlayedRows.h"
 #include "xm/Replayer.h"
 #include "tests/native/player/ReplayerTrace.h"
@@ -29,6 +31,62 @@ TEST(Replayer, VolumeEnvelopeAndFadeout) {
     for (int32_t want : expect) {
         ASSERT_TRUE(r.Tick());
         EXPECT_EQ(r.ChannelAt(0).finalVolume, want) << "row " << r.Position().row << " tick " << r.Position().tick;
+    }
+}
+
+// Envelope loops tick by tick, on the points (0, 0), (2, 32), (4, 64),
+// (6, 48), (8, 0). FT2 steps the position before it reads it and loops only
+// when the position lands on the loop end: it then shows the loop start's
+// value at once, never the loop end's. A one-point loop is therefore never
+// taken, unless the sustain point is there too and the key is held. A loop
+// whose end is the sustain point loops while the key is held and lets the
+// envelope run on once the key is released.
+TEST(Replayer, EnvelopeLoopsTickByTick) {
+    struct Case {
+        const char* what;
+        bool panning;  // the panning envelope, else the volume envelope
+        uint8_t loopStart, loopEnd, sustain, flags;
+        bool keyOff;  // a note-off in row 3 (tick 9)
+        std::vector<int32_t> expect;  // the envelope's value 0..64 after each tick
+    };
+    constexpr uint8_t kOnLoop = xm::kEnvelopeOn | xm::kEnvelopeLoop;
+    constexpr uint8_t kOnLoopSustain = kOnLoop | xm::kEnvelopeSustain;
+    const Case cases[] = {
+        {"volume, loop 1..3", false, 1, 3, 0, kOnLoop, false,
+         {0, 16, 32, 48, 64, 56, 32, 48, 64, 56, 32, 48, 64, 56}},
+        {"volume, loop end on the sustain point: loops while held, runs on once released", false, 1, 3, 3,
+         kOnLoopSustain, true, {0, 16, 32, 48, 64, 56, 32, 48, 64, 56, 48, 24, 0, 0}},
+        {"volume, a one-point loop is never taken", false, 2, 2, 0, kOnLoop, false,
+         {0, 16, 32, 48, 64, 56, 48, 24, 0, 0, 0, 0}},
+        {"volume, a one-point loop on the sustain point holds there; the key-off steps the position back "
+         "to just before the point, so the envelope goes on from it",
+         false, 2, 2, 2, kOnLoopSustain, true, {0, 16, 32, 48, 64, 64, 64, 64, 64, 64, 56, 48, 24, 0}},
+        {"panning, loop 1..3", true, 1, 3, 0, kOnLoop, false,
+         {0, 16, 32, 48, 64, 56, 32, 48, 64, 56, 32, 48, 64, 56}},
+        {"panning, loop end on the sustain point: released while in the loop, it runs on", true, 1, 3, 3,
+         kOnLoopSustain, true, {0, 16, 32, 48, 64, 56, 32, 48, 64, 56, 48, 24, 0, 0}},
+        {"panning, a one-point loop is never taken", true, 2, 2, 0, kOnLoop, false,
+         {0, 16, 32, 48, 64, 56, 48, 24, 0, 0, 0, 0}},
+    };
+    const std::vector<Envelope::Point> points = {{0, 0}, {2, 32}, {4, 64}, {6, 48}, {8, 0}};
+    for (const Case& c : cases) {
+        std::vector<Cell> rows(5);
+        rows[0] = {C4, 1, 0, 0, 0};
+        if (c.keyOff) rows[3] = {xm::kNoteOff, 0, 0, 0, 0};
+        Module m = OneChannel(rows);
+        const Envelope envelope = {points, c.sustain, c.loopStart, c.loopEnd, c.flags};
+        (c.panning ? m.instruments[0].panningEnvelope : m.instruments[0].volumeEnvelope) = envelope;
+        auto song = MustLoad(WriteXm(m));
+        ASSERT_TRUE(song);
+        xm::Replayer r(*song, true, false);
+        std::vector<int32_t> got, expect;
+        for (int32_t value : c.expect) {
+            ASSERT_TRUE(r.Tick());
+            // Full volume and centre panning: the envelope alone sets these.
+            got.push_back(c.panning ? r.ChannelAt(0).finalPanning : r.ChannelAt(0).finalVolume);
+            expect.push_back(c.panning ? std::min(4 * value, 255) : std::min(1024 * value, 65535));
+        }
+        EXPECT_EQ(got, expect) << c.what;
     }
 }
 

@@ -2,6 +2,8 @@
 // can be read directly.
 #include <windows.h>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "about/AboutWindowLayout_win.h"
@@ -49,6 +51,63 @@ TEST(Framework, FontsIconsAndListItemHeight) {
             EXPECT_TRUE(IsWindowVisible(hwnd)) << "its created handler shows it";
         }
         DestroyWindow(hwnd);
+    }
+}
+
+// The timer control on a hidden window of its own; NextTickWithin times
+// the first tick that comes while it waits.
+DWORD LastTickAt = 0;
+void TimeTick(Window&) {
+    if (LastTickAt == 0) LastTickAt = GetTickCount();
+}
+
+WindowLayout TimerOnlyLayout() {
+    WindowLayout layout{};
+    layout.name = "TimerOnly";
+    layout.caption = "";
+    layout.style = WS_POPUP;
+    layout.backgroundSysColour = COLOR_BTNFACE;
+    layout.controls = {{.name = "时钟1", .kind = ControlKind::Timer, .width = 26, .height = 26, .tick = TimeTick}};
+    return layout;
+}
+
+// The next tick's GetTickCount, dispatching messages meanwhile; 0 when none
+// comes within the time given.
+DWORD NextTickWithin(DWORD milliseconds) {
+    LastTickAt = 0;
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (LastTickAt == 0 && GetTickCount() - start < milliseconds) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    return LastTickAt;
+}
+
+// A period set again unchanged leaves the countdown running; a new one
+// starts it over. The wait between the two settings sleeps without taking
+// messages, so no tick can be handled before the second setting.
+TEST(TimerControl, TheSamePeriodKeepsTheCountdownANewOneRestartsIt) {
+    StartFramework();
+    static const WindowLayout layout = TimerOnlyLayout();
+    const struct { int32_t first, second; DWORD atLeast, below; const char* what; } cases[] = {
+        {1000, 1000, 0, 900, "1000 ms again 300 ms later: the tick comes 700 ms after it, not 1000"},
+        {1000, 1500, 1400, 4000, "1500 ms 300 ms after 1000 ms: the tick comes 1500 ms after the change"},
+    };
+    for (const auto& c : cases) {
+        Window* window = CreateFromLayout(layout);
+        ASSERT_NE(window, nullptr);
+        HWND timer = window->Control("时钟1");
+        SetTimerPeriod(timer, c.first);
+        Sleep(300);
+        SetTimerPeriod(timer, c.second);
+        const DWORD changed = GetTickCount();
+        const DWORD tick = NextTickWithin(4000);
+        ASSERT_NE(tick, 0u) << c.what << ": no tick";
+        std::printf("%s: tick %lu ms after the second setting\n", c.what, static_cast<unsigned long>(tick - changed));
+        EXPECT_GE(tick - changed, c.atLeast) << c.what;
+        EXPECT_LT(tick - changed, c.below) << c.what;
+        DestroyWindow(window->Handle());
     }
 }
 

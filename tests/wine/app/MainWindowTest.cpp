@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/wine/support/VellumarProcess.h"
 
 namespace {
@@ -154,6 +156,41 @@ TEST_F(MainWindowTest, EnterDoesNothingAndSpaceClicksTheHelpButton) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app.MainWindow()) != FALSE; }));
     EXPECT_TRUE(app.Running());
+}
+
+// Closing the help box or AboutWindow gives the focus back to the button
+// that opened it, not to the first control of the tab order. Each case on
+// a fresh start, where the list has the focus.
+TEST(MainWindowFocus, ComesBackWhereItWasWhenTheHelpBoxOrAboutWindowCloses) {
+    const struct {
+        std::vector<int> tabsThrough;  // kControls index of each control a Tab moves the focus to
+        const char* caption;
+        const char* windowClass;
+        UINT close;
+        WPARAM closeParam;
+    } cases[] = {
+        {{3, 2, 1}, "帮助", "#32770", WM_COMMAND, IDOK},             // to 按钮2
+        {{3, 2, 1, 0}, "关于程序", "VellumarWindow", WM_CLOSE, 0},   // to 按钮3
+    };
+    for (const auto& c : cases) {
+        VellumarProcess app;
+        ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
+        auto control = [&](int index) { return app.ControlAt(kControls[index].windowClass, kControls[index].x, kControls[index].y); };
+        auto focusReaches = [&](HWND hwnd) { return WaitUntil([&] { return FocusOf(app.MainWindow()) == hwnd; }, 3000); };
+        for (int index : c.tabsThrough) {
+            PressKey(VK_TAB);
+            ASSERT_TRUE(focusReaches(control(index))) << c.caption;
+        }
+        PressKey(VK_SPACE);
+        HWND opened = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (opened = TopLevelOf(app.ProcessId(), c.caption, c.windowClass)) != nullptr; }))
+            << c.caption;
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(app.MainWindow()); })) << c.caption;
+        PostMessageA(opened, c.close, c.closeParam, 0);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(app.MainWindow()) != FALSE; })) << c.caption;
+        EXPECT_TRUE(focusReaches(control(c.tabsThrough.back())))
+            << "after " << c.caption << " the focus is on " << ClassNameOf(FocusOf(app.MainWindow()));
+    }
 }
 
 TEST_F(MainWindowTest, HelpTextExactly) {

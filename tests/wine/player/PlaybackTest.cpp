@@ -59,10 +59,12 @@ protected:
         return ReadCapture();
     }
 
-    void ExpectEngineRender(Pcm capture, bool looping, int32_t minFrames, const char* what) {
+    // Returns the match, to find the song's frames in the capture.
+    PcmMatch ExpectEngineRender(Pcm capture, bool looping, int32_t minFrames, const char* what) {
         capture.resize(2 * std::max(Frames(capture) - kResetTail, 0));
         Pcm reference = RenderReference(song_, Frames(capture), looping);
-        ASSERT_FALSE(reference.empty()) << "the engine cannot load the test song";
+        EXPECT_FALSE(reference.empty()) << "the engine cannot load the test song";
+        if (reference.empty()) return {};
         PcmMatch match = FindReference(capture, reference, kMaxStartOffset);
         EXPECT_GE(match.offset, 0) << what << ": the song's start is not in the first 100 ms";
         EXPECT_GE(match.correlation, kSameSignal) << what << " at offset " << match.offset;
@@ -71,6 +73,7 @@ protected:
         std::printf("%s: offset %d frames, %d frames of device padding left out, %d frames compared, correlation "
                     "%.6f, worst 50 ms %.6f\n", what, match.offset, match.padding, match.frames, match.correlation,
                     match.worstBlock);
+        return match;
     }
 
     std::vector<uint8_t> song_ = TinyXmSong();
@@ -85,8 +88,10 @@ const LoopCase kLoopCases[] = {
 TEST_F(PlayerWithCapture, DeviceGetsWhatTheEngineRenders) {
     for (const auto& c : kLoopCases) {
         Pcm capture = PlayAndCapture(c.looping, 2600);
-        ExpectEngineRender(capture, c.looping, kSongFrames + kRate / 2, c.what);
-        double tail = Rms(capture, kSongFrames + kMaxStartOffset, Frames(capture));
+        const PcmMatch match = ExpectEngineRender(capture, c.looping, kSongFrames + kRate / 2, c.what);
+        // Where the song's one pass ends in the capture, the device's padding counted in.
+        const int32_t songEnd = std::max(match.offset, 0) + match.padding + kSongFrames;
+        double tail = Rms(capture, songEnd, Frames(capture));
         if (c.looping) {
             EXPECT_GT(tail, 100) << c.what;
         } else {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/WaveOut_win.h"
 #include "xm/Renderer.h"
 #include "xm/XmLoader.h"
 
@@ -42,11 +43,14 @@ bool SameFrames(const Pcm& capture, int32_t at, const Pcm& reference, int32_t fr
 }
 
 // The frames of padding to skip at capture frame `at`, where the reference
-// is at `from`; 0 when the capture does not stop there for padding.
+// is at `from`; 0 when the capture does not stop there for padding. Zeros
+// that run to the end of the capture are padding too: the player was
+// stopped while the device waited for its next buffer.
 int32_t PaddingAt(const Pcm& capture, int32_t at, const Pcm& reference, int32_t from) {
     if (!Silent(capture, at) || Silent(reference, from)) return 0;
     int32_t zeros = 0;
     while (at + zeros < Frames(capture) && Silent(capture, at + zeros)) ++zeros;
+    if (at + zeros == Frames(capture)) return zeros;
     for (int32_t skip = 1; skip <= zeros; ++skip) {
         if (SameFrames(capture, at + skip, reference, from, kResumeCheck)) return skip;
     }
@@ -107,9 +111,11 @@ Pcm ReadCapture() {
 }
 
 PcmMatch FindReference(const Pcm& capture, const Pcm& reference, int32_t maxOffset) {
-    constexpr int32_t kProbeFrames = 24000;
     PcmMatch best;
-    int32_t probe = std::min(kProbeFrames, Frames(reference));
+    // One buffer of the player: the device can run dry only between two of
+    // them, so the first reaches the capture whole. A longer probe would
+    // straddle the padding that may follow it and find a start that is none.
+    int32_t probe = std::min(WaveOut::kBufferFrames, Frames(reference));
     double bestProbe = -2;
     for (int32_t offset = 0; offset <= maxOffset && offset + probe <= Frames(capture); ++offset) {
         double score = Correlation(capture, reference, offset, probe);

@@ -34,8 +34,9 @@ struct PcmMatch {
     int32_t worstBlockAt = 0;  // where that block starts in the reference, in frames
 };
 
-// Slides the reference's first half second along the first maxOffset
-// frames of the capture, then scores the best offset over the whole overlap.
+// Slides the reference's first buffer's worth of frames (the player's
+// WaveOut::kBufferFrames) along the first maxOffset frames of the capture,
+// then scores the best offset over the whole overlap.
 // Silence the device wrote of its own is left out first: when the player's
 // next buffer is late, Wine's ALSA driver fills up to a 10 ms period with
 // zeros, and as nothing paces the file device, a feed only tens of

@@ -148,6 +148,20 @@ TEST(WindowTitle, AnswerlessWindowsAreUntitledWithinASecondAndSlowOnesAnswer) {
     EXPECT_EQ(GetWindowTitle(frozen.handle()), "不再回答") << "answers again once its thread runs";
 }
 
+// A thread that has taken no message for more than 5 s counts as hung, to
+// Wine as to Windows: a title request to its window then fails at once
+// instead of waiting out the bound.
+TEST(WindowTitle, AWindowAlreadyHungIsSkippedAtOnce) {
+    WindowOnThread hung{"早已不再回答"};
+    hung.Freeze();
+    Sleep(6000);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(GetWindowTitle(hung.handle()), "");
+    std::printf("a window hung for 6 s: %.2f s\n", SecondsSince(start));
+    EXPECT_LT(SecondsSince(start), 0.5) << "well under the one-second bound";
+    hung.Thaw();
+}
+
 TEST_F(WindowListOnDesktop, RefreshListsTheRuleAppliedToTheDesktop) {
     InsertListEntry(listBox, 0, "old", 1);
     SendMessageA(listBox, LB_SETCURSEL, 0, 0);
