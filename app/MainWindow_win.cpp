@@ -6,6 +6,7 @@
 #include "app/HelpText.h"
 #include "opacity/OpacityControls_win.h"
 #include "platform/InterfaceText_win.h"
+#include "platform/ListBox_win.h"
 #include "winlist/WindowList_win.h"
 
 namespace {
@@ -49,6 +50,12 @@ void 列表框1_RightButtonDown(Window& window) {
     window.TrackPopupMenuAt(x, y);
 }
 
+// Shift+F10 or the Menu key: the same menu, at the selected entry.
+void 列表框1_MenuKey(Window& window) {
+    const POINT place = MenuPlaceForSelection(window.Control("列表框1"));
+    window.TrackPopupMenuAt(place.x, place.y);
+}
+
 const DWORD kButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
 
 WindowLayout MakeMainWindowLayout() {
@@ -74,7 +81,8 @@ WindowLayout MakeMainWindowLayout() {
              .scrolled = 滑块条1_Scroll},
             {.name = "列表框1", .kind = ControlKind::ListBox, .x = 8, .y = 8, .width = 360, .height = 184,
              .style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
-             .exStyle = WS_EX_CLIENTEDGE, .rightButtonDown = 列表框1_RightButtonDown},
+             .exStyle = WS_EX_CLIENTEDGE, .rightButtonDown = 列表框1_RightButtonDown,
+             .menuKey = 列表框1_MenuKey},
         },
         .tabOrder = {"列表框1", "滑块条1", "按钮1", "按钮2", "按钮3"},
         .popupMenu = {{"半透明", 半透明_Click}, {"恢复", 恢复_Click}},

@@ -1,25 +1,34 @@
 #pragma once
 // The list box operations the window list rests on: each one or two
-// SendMessageA calls. Positions are 0-based; item values are 32-bit.
+// messages. Positions are 0-based; item values are 32-bit. Entries are
+// UTF-16, so that other programs' titles keep every character; an ANSI
+// reader of the list box is given them in the ANSI code page.
 
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
-#include "app/base/Text.h"
-
+// A list box (style WS_CHILD and more) that holds its entries in UTF-16,
+// whatever the ANSI code page; null when it cannot be created.
+HWND CreateListBox(DWORD exStyle, DWORD style, int x, int y, int width, int height, HWND parent);
 // LB_RESETCONTENT: no entries and no selection afterwards.
 void ClearListBox(HWND listBox);
 // Puts an entry at exactly that position and stores its item value.
 // Returns the entry's position, or -1 for a negative position or an entry
 // the list box refused.
-int32_t InsertListEntry(HWND listBox, int32_t position, const Text& text, int32_t itemValue = 0);
+int32_t InsertListEntry(HWND listBox, int32_t position, const std::wstring& text, int32_t itemValue = 0);
 // False when the list box had no entry there.
 bool DeleteListEntry(HWND listBox, int32_t position);
 // The item value at a position; -1 when the position holds no entry.
 int32_t ListItemValue(HWND listBox, int32_t position);
 // Position of the selected entry, -1 when none is selected.
 int32_t ListSelection(HWND listBox);
+// Where a menu opened from the keyboard belongs, in screen coordinates: the
+// left end of the selected entry's row, half-way down it; the top-left
+// corner of the list's client area when no entry is selected or that row
+// is out of view.
+POINT MenuPlaceForSelection(HWND listBox);
 
 // Holds back the list box's drawing while it is emptied and refilled: with
 // redraw on, it repaints itself and its scroll bar after every insert, which

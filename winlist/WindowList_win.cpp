@@ -14,8 +14,9 @@ namespace {
 // handles and grows, so no window is ever dropped.
 std::vector<int32_t> CollectedHandles;
 
-BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM) {
-    if (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) {
+BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM cloakQuery) {
+    if ((GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) &&
+        !IsCloaked(hwnd, reinterpret_cast<WindowAttributeQuery>(cloakQuery))) {
         try {
             CollectedHandles.push_back(HandleOfWindow(hwnd));
         } catch (const std::bad_alloc&) {
@@ -42,33 +43,22 @@ bool AskWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD dead
     return SendMessageTimeoutW(hwnd, message, wParam, lParam, SMTO_ABORTIFHUNG, left, &answer) != 0;
 }
 
-// The title in the ANSI code page, as the ANSI WM_GETTEXT converts it.
-Text AnsiText(const std::wstring& wide) {
-    if (wide.empty()) return Text();
-    const int units = static_cast<int>(wide.size());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return Text();
-    Text text(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), units, text.data(), bytes, nullptr, nullptr);
-    return text;
-}
-
 }  // namespace
 
-TextArray EnumerateVisibleWindows() {
+TextArray EnumerateVisibleWindows(WindowAttributeQuery cloakQuery) {
     CollectedHandles.clear();
     CollectedHandles.reserve(256);
-    EnumWindows(CollectVisibleWindow, 0);
+    EnumWindows(CollectVisibleWindow, reinterpret_cast<LPARAM>(cloakQuery));
     return HandleTexts(CollectedHandles);
 }
 
-Text GetWindowTitle(int32_t handle) {
+std::wstring GetWindowTitle(int32_t handle) {
     HWND hwnd = WindowFromHandle(handle);
-    if (!IsWindow(hwnd)) return Text();
+    if (!IsWindow(hwnd)) return std::wstring();
     const DWORD deadline = GetTickCount() + kAnswerMilliseconds;
     DWORD_PTR length = 0;
     if (!AskWindow(hwnd, WM_GETTEXTLENGTH, 0, 0, deadline, length) || static_cast<LRESULT>(length) <= 0) {
-        return Text();
+        return std::wstring();
     }
     std::wstring buffer;
     try {
@@ -77,12 +67,12 @@ Text GetWindowTitle(int32_t handle) {
         DWORD_PTR copied = 0;
         if (!AskWindow(hwnd, WM_GETTEXT, static_cast<WPARAM>(buffer.size()), reinterpret_cast<LPARAM>(buffer.data()),
                        deadline, copied)) {
-            return Text();
+            return std::wstring();
         }
         buffer.resize(wcsnlen(buffer.data(), buffer.size()));
-        return AnsiText(buffer);
+        return buffer;
     } catch (const std::exception&) {
-        return Text();
+        return std::wstring();
     }
 }
 
@@ -91,7 +81,7 @@ void RefreshWindowList(HWND listBox) {
     ClearListBox(listBox);
     const TextArray handles = EnumerateVisibleWindows();
     for (int32_t i = 1; i <= handles.Count(); ++i) {
-        const Text title = GetWindowTitle(TextToHandle(handles.At(i)));
+        const std::wstring title = GetWindowTitle(TextToHandle(handles.At(i)));
         if (title.empty()) continue;
         InsertListEntry(listBox, 0, title, TextToHandle(handles.At(i)));
     }

@@ -9,6 +9,7 @@
 #include "app/base/Fatal.h"
 #include "app/framework/Controls_win.h"
 #include "platform/InterfaceText_win.h"
+#include "platform/ListBox_win.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ private:
     static LRESULT OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT OnCommand(Window& window, WPARAM wParam, LPARAM lParam);
     static void OnScroll(Window& window, WPARAM wParam, LPARAM lParam);
+    static bool OnMenuKey(Window& window, WPARAM wParam, LPARAM lParam);
+    static const ControlLayout* LayoutOfChild(const Window& window, HWND control);
     static void OnClose(Window& window);
     static void OnNcDestroy(Window& window);
     static void PaintBackground(Window& window, HDC hdc);
@@ -111,10 +114,15 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
 
 void WindowFactory::CreateControls(Window& window) {
     for (const ControlLayout& control : window.layout_.controls) {
-        const char* windowClass = ControlClassName(control.kind);
-        HWND hwnd = CreateWindowWithText(control.exStyle, windowClass, control.caption,
-                                         WS_CHILD | WS_CLIPSIBLINGS | control.style, control.x, control.y,
-                                         control.width, control.height, window.hwnd_, Instance(), nullptr);
+        const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | control.style;
+        // A list box shows other programs' titles, which need not fit the
+        // ANSI code page; it has no caption of ours.
+        HWND hwnd = control.kind == ControlKind::ListBox
+                        ? CreateListBox(control.exStyle, style, control.x, control.y, control.width,
+                                        control.height, window.hwnd_)
+                        : CreateWindowWithText(control.exStyle, ControlClassName(control.kind), control.caption,
+                                               style, control.x, control.y, control.width, control.height,
+                                               window.hwnd_, Instance(), nullptr);
         window.controls_.push_back(hwnd);
     }
 }
@@ -182,6 +190,9 @@ LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LP
     case WM_HSCROLL:
         OnScroll(window, wParam, lParam);
         return 0;
+    case WM_CONTEXTMENU:
+        if (OnMenuKey(window, wParam, lParam)) return 0;
+        break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(window);
         return DefaultWindowProcedure(hwnd, message, wParam, lParam);
@@ -220,24 +231,33 @@ LRESULT WindowFactory::OnCommand(Window& window, WPARAM wParam, LPARAM lParam) {
         if (item < menu.size() && menu[item].chosen) menu[item].chosen(window);
         return 0;
     }
-    if (HIWORD(wParam) == BN_CLICKED) {
-        for (size_t i = 0; i < window.controls_.size(); ++i) {
-            const ControlLayout& control = window.layout_.controls[i];
-            if (window.controls_[i] == reinterpret_cast<HWND>(lParam) && control.clicked) {
-                control.clicked(window);
-            }
-        }
-    }
+    const ControlLayout* control = LayoutOfChild(window, reinterpret_cast<HWND>(lParam));
+    if (HIWORD(wParam) == BN_CLICKED && control && control->clicked) control->clicked(window);
     return 0;
 }
 
 void WindowFactory::OnScroll(Window& window, WPARAM wParam, LPARAM lParam) {
+    const ControlLayout* control = LayoutOfChild(window, reinterpret_cast<HWND>(lParam));
+    if (control && control->scrolled) control->scrolled(window, LOWORD(wParam));
+}
+
+// Shift+F10 and the Menu key give WM_CONTEXTMENU at (-1, -1). A right-click
+// gives one at the cursor once the button is up, and its menu has been
+// shown by then: that one goes on to the default handling.
+bool WindowFactory::OnMenuKey(Window& window, WPARAM wParam, LPARAM lParam) {
+    if (LOWORD(lParam) != 0xFFFF || HIWORD(lParam) != 0xFFFF) return false;
+    const ControlLayout* control = LayoutOfChild(window, reinterpret_cast<HWND>(wParam));
+    if (!control || !control->menuKey) return false;
+    control->menuKey(window);
+    return true;
+}
+
+// The layout of the window's control with this handle, or null.
+const ControlLayout* WindowFactory::LayoutOfChild(const Window& window, HWND control) {
     for (size_t i = 0; i < window.controls_.size(); ++i) {
-        const ControlLayout& control = window.layout_.controls[i];
-        if (window.controls_[i] == reinterpret_cast<HWND>(lParam) && control.scrolled) {
-            control.scrolled(window, LOWORD(wParam));
-        }
+        if (window.controls_[i] == control) return &window.layout_.controls[i];
     }
+    return nullptr;
 }
 
 void WindowFactory::OnClose(Window& window) {
@@ -267,11 +287,9 @@ void WindowFactory::DisableOthersFor(Window& modal) {
 
 const ControlLayout* WindowFactory::ControlLayoutOf(HWND control, Window** owner) {
     for (auto& window : OpenWindows) {
-        for (size_t i = 0; i < window->controls_.size(); ++i) {
-            if (window->controls_[i] == control) {
-                *owner = window.get();
-                return &window->layout_.controls[i];
-            }
+        if (const ControlLayout* layout = LayoutOfChild(*window, control)) {
+            *owner = window.get();
+            return layout;
         }
     }
     return nullptr;

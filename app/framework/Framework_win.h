@@ -27,6 +27,7 @@ struct ControlLayout {
     WindowHandler clicked = nullptr;               // BN_CLICKED
     ScrollHandler scrolled = nullptr;              // WM_HSCROLL from a track bar
     WindowHandler rightButtonDown = nullptr;       // WM_RBUTTONDOWN, before the control sees it
+    WindowHandler menuKey = nullptr;               // Shift+F10 or the Menu key in the control
     WindowHandler tick = nullptr;                  // a timer control's period ran out
 };
 

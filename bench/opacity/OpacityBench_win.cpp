@@ -57,7 +57,7 @@ int main() {
     HWND listBox = mainWindow->Control("列表框1");
     HWND slider = mainWindow->Control("滑块条1");
     ClearListBox(listBox);
-    InsertListEntry(listBox, 0, "测试窗口", HandleOfWindow(target));
+    InsertListEntry(listBox, 0, L"测试窗口", HandleOfWindow(target));
     SendMessageA(listBox, LB_SETCURSEL, 0, 0);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);

@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
 
     // Shown, as MainWindow's list is, so that its painting is counted.
     HWND host = Create(PlainClass(), "", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 100, 382, 272);
-    HWND listBox = Create("LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 9, 9, 225, 225, host);
+    HWND listBox = CreateListBox(0, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 9, 9, 225, 225, host);
     PumpMessages();
     std::printf("RefreshWindowList against a bare loop of EnumWindows plus two timed title requests per\n"
                 "window, over another process's windows; medians of %d rounds, in ms\n"

@@ -1,13 +1,16 @@
 // What depends on the system's ANSI code page, run in the session's 936 (a
 // Chinese Windows) and again in 1252 (a Western one; see CMakeLists.txt).
 // Vellumar's own texts are read as UTF-16, as Windows holds a window's text
-// whatever the code page: Chinese in both runs. Other programs' titles come
-// in the ANSI code page, as the ANSI WM_GETTEXT gives them.
+// whatever the code page: Chinese in both runs. Other programs' titles are
+// listed in UTF-16, exactly, in both runs; an ANSI reader of the list gets
+// them in the ANSI code page.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,10 @@ TEST_F(CodePage, OwnWindowsAndMenuItemsReadAsUtf16) {
         EXPECT_EQ(WideTextOf(c.hwnd), c.text) << c.what;
         EXPECT_EQ(IsWindowUnicode(c.hwnd) != FALSE, wide) << c.what;
     }
+    // Other programs' titles need not fit the ANSI code page. Windows turns
+    // a wide entry into ANSI and back on its way to an ANSI list box, losing
+    // what the code page lacks; Wine's list box keeps it either way.
+    EXPECT_TRUE(IsWindowUnicode(main->Control("列表框1"))) << "列表框1 holds its entries in UTF-16";
 
     MenuSeen.clear();
     MenuHook = SetWindowsHookExW(WH_CALLWNDPROC, ReadMenu, nullptr, GetCurrentThreadId());
@@ -173,11 +180,23 @@ TEST_F(CodePage, ButtonsAndHelpBoxReadFromOutsideAsUtf16) {
     EXPECT_EQ(app.WaitForExit(), 0u);
 }
 
-// GetWindowTitle gives a title as the ANSI WM_GETTEXT would. On a Western
-// Windows the OEM code page (437 or 850) differs from the ANSI one: an
-// accented letter is one byte of 1252, and a Chinese character, which 1252
-// lacks, is "?".
-TEST_F(CodePage, TitlesComeInTheAnsiCodePage) {
+// Titles with characters that neither code page has.
+const wchar_t* const kTitlesBeyondTheCodePage[] = {
+    L"音乐 \U0001F3B5 播放列表",
+    L"한국어 문서 - 记事本",
+    L"Tiếng Việt đã lưu",
+    L"表格 \u2713 完成",
+};
+
+// A list entry read with the ANSI LB_GETTEXT in this process is the title
+// as the ANSI WM_GETTEXT gives it, converted by the system for an ANSI
+// reader. On a Western Windows the OEM code page (437 or 850) differs from
+// the ANSI one: an accented letter is one byte of 1252, and a Chinese
+// character, which 1252 lacks, is "?".
+TEST_F(CodePage, TitlesReadInAnsiFromTheListComeInTheAnsiCodePage) {
+    TestWindow host{"列表宿主", WS_OVERLAPPEDWINDOW};
+    HWND list = CreateListBox(0, WS_CHILD, 0, 0, 200, 300, host.hwnd());
+    ASSERT_NE(list, nullptr);
     const struct { const wchar_t* title; UINT codePage; const char* expect; } cases[] = {
         {L"Café", 1252, "Caf\xE9"},
         {L"Café", 936, "Caf\xA8\xA6"},
@@ -188,17 +207,18 @@ TEST_F(CodePage, TitlesComeInTheAnsiCodePage) {
     for (const auto& c : cases) {
         if (c.codePage != GetACP()) continue;
         TestWindow window{c.title};
-        EXPECT_EQ(GetWindowTitle(window.handle()), c.expect) << "code page " << c.codePage;
+        ClearListBox(list);
+        InsertListEntry(list, 0, GetWindowTitle(window.handle()));
+        const std::vector<ListEntry> entries = ListEntries(list);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].text, c.expect) << "code page " << c.codePage;
         ++checked;
     }
     EXPECT_EQ(checked, 2) << "no cases for code page " << GetACP();
-}
-
-std::wstring ListedText(HWND list, int position) {
-    std::wstring text(SendMessageW(list, LB_GETTEXTLEN, position, 0) + 1, L'\0');
-    SendMessageW(list, LB_GETTEXT, position, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(wcslen(text.c_str()));
-    return text;
+    for (const wchar_t* title : kTitlesBeyondTheCodePage) {
+        TestWindow window{title};
+        EXPECT_EQ(GetWindowTitle(window.handle()), title) << "GetWindowTitle gives the title exactly";
+    }
 }
 
 // Whether the windows stand in the Z order in this order, topmost first,
@@ -213,25 +233,31 @@ bool Stacked(const std::vector<HWND>& topmostFirst) {
     return true;
 }
 
-// What the list shows a user for other programs' titles; the screenshot
-// shows the buttons too.
+// What the list shows a user for other programs' titles, whatever the code
+// page: each exactly as its window gives it. The screenshot shows the
+// buttons too.
 TEST_F(CodePage, OtherProgramsTitlesInTheList) {
     TestWindow lowest{L"最底下的窗口"};  // a refresh drops the lowest window
-    TestWindow chinese{L"透明度测试窗口"}, accented{L"Café"};
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    std::vector<HWND> topmostFirst = {lowest.hwnd()};
+    std::vector<const wchar_t*> titles = {L"透明度测试窗口", L"Café"};
+    titles.insert(titles.end(), std::begin(kTitlesBeyondTheCodePage), std::end(kTitlesBeyondTheCodePage));
+    for (const wchar_t* title : titles) {
+        windows.push_back(std::make_unique<TestWindow>(title));
+        topmostFirst.insert(topmostFirst.begin(), windows.back()->hwnd());
+    }
     // Wine may give a newly shown window its place in the Z order a moment late.
-    ASSERT_TRUE(WaitAnswering([&] { return Stacked({accented.hwnd(), chinese.hwnd(), lowest.hwnd()}); }))
+    ASSERT_TRUE(WaitAnswering([&] { return Stacked(topmostFirst); }))
         << "the test's windows never stood above the lowest one";
-    const std::wstring chineseListed = GetACP() == 936 ? L"透明度测试窗口" : L"???????";
     VellumarProcess app;
     ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
     const MainWindowControls controls = ControlsOf(app);
     ASSERT_TRUE(ClickRefreshAndWait(controls));
-    const int chineseAt = RemoteEntryOf(controls.list, chinese.handle());
-    const int accentedAt = RemoteEntryOf(controls.list, accented.handle());
-    ASSERT_GE(chineseAt, 0);
-    ASSERT_GE(accentedAt, 0);
-    EXPECT_EQ(ListedText(controls.list, chineseAt), chineseListed);
-    EXPECT_EQ(ListedText(controls.list, accentedAt), L"Café");
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const int at = RemoteEntryOf(controls.list, windows[i]->handle());
+        ASSERT_GE(at, 0) << Cp936(titles[i]) << " is not listed";
+        EXPECT_EQ(RemoteEntryText(controls.list, at), titles[i]) << "entry " << at;
+    }
     EXPECT_TRUE(SaveScreenshot(app.MainWindow(), Name("main-window")));
     PostMessageA(app.MainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.WaitForExit(), 0u);

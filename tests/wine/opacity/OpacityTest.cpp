@@ -100,10 +100,10 @@ protected:
         listBox = window->Control("列表框1");
         slider = window->Control("滑块条1");
         ClearListBox(listBox);
-        InsertListEntry(listBox, 0, "目标窗口", target.handle());
-        InsertListEntry(listBox, 1, "另一个窗口", other.handle());
-        InsertListEntry(listBox, 2, "无窗口", -1);
-        InsertListEntry(listBox, 3, "零", 0);
+        InsertListEntry(listBox, 0, L"目标窗口", target.handle());
+        InsertListEntry(listBox, 1, L"另一个窗口", other.handle());
+        InsertListEntry(listBox, 2, L"无窗口", -1);
+        InsertListEntry(listBox, 3, L"零", 0);
     }
     void TearDown() override { DestroyWindow(mainWindow); }
 

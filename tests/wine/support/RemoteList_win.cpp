@@ -9,14 +9,20 @@ bool WaitAnswering(const std::function<bool()>& condition, DWORD milliseconds) {
     }, milliseconds);
 }
 
+std::wstring RemoteEntryText(HWND listBox, int position) {
+    std::wstring text(SendMessageW(listBox, LB_GETTEXTLEN, position, 0) + 1, L'\0');
+    SendMessageW(listBox, LB_GETTEXT, position, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
 std::vector<ListEntry> RemoteListEntries(HWND listBox) {
     std::vector<ListEntry> entries;
     const LRESULT count = SendMessageW(listBox, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
-        std::wstring wide(SendMessageW(listBox, LB_GETTEXTLEN, i, 0) + 1, L'\0');
-        SendMessageW(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(wide.data()));
-        wide.resize(wcslen(wide.c_str()));
-        entries.push_back({Cp936(wide), static_cast<int32_t>(SendMessageW(listBox, LB_GETITEMDATA, i, 0))});
+        const int position = static_cast<int>(i);
+        entries.push_back({Cp936(RemoteEntryText(listBox, position)),
+                           static_cast<int32_t>(SendMessageW(listBox, LB_GETITEMDATA, i, 0))});
     }
     return entries;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/wine/support/VellumarProcess.h"
@@ -13,8 +14,10 @@
 // windows (titles, style changes), so it never waits on us.
 bool WaitAnswering(const std::function<bool()>& condition, DWORD milliseconds = 5000);
 
-// Entries of another process's list box: read as UTF-16 (an ANSI read
-// across processes comes back unconverted) and turned into CP936.
+// The text of another process's list entry, read as UTF-16: an ANSI read
+// across processes comes back unconverted.
+std::wstring RemoteEntryText(HWND listBox, int position);
+// Entries of another process's list box, their texts turned into CP936.
 std::vector<ListEntry> RemoteListEntries(HWND listBox);
 // Position of the entry whose item value is the handle, or -1.
 int RemoteEntryOf(HWND listBox, int32_t handle);

@@ -1,5 +1,6 @@
 #include "tests/wine/support/TestWindows_win.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -160,7 +161,7 @@ std::vector<ListEntry> ListEntries(HWND listBox) {
     for (LRESULT i = 0; i < count; ++i) {
         std::string text(SendMessageA(listBox, LB_GETTEXTLEN, i, 0) + 1, '\0');
         SendMessageA(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-        text.resize(text.size() - 1);
+        text.resize(strlen(text.c_str()));
         const auto value = static_cast<int32_t>(SendMessageA(listBox, LB_GETITEMDATA, i, 0));
         entries.push_back({text, value});
     }

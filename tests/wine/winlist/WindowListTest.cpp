@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -19,8 +21,8 @@ class WindowList : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(host.hwnd(), nullptr);
-        listBox = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY,
-                                  0, 0, 200, 300, host.hwnd(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        listBox = CreateListBox(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 0, 0, 200, 300,
+                                host.hwnd());
         ASSERT_NE(listBox, nullptr);
     }
 
@@ -69,24 +71,72 @@ TEST(WindowListAlone, EnumerationListsVisibleWindowsTopmostFirst) {
     });
 }
 
+// Stand-ins for DwmGetWindowAttribute, which under Wine cloaks nothing.
+// The window property "cloaked" holds what DWM would report for it.
+constexpr DWORD kCloakedAttribute = 14;  // DWMWA_CLOAKED
+HRESULT WINAPI ReportsTheProperty(HWND hwnd, DWORD attribute, void* value, DWORD size) {
+    if (attribute != kCloakedAttribute || size != sizeof(DWORD)) return E_INVALIDARG;
+    *static_cast<DWORD*>(value) = static_cast<DWORD>(reinterpret_cast<uintptr_t>(GetPropA(hwnd, "cloaked")));
+    return S_OK;
+}
+HRESULT WINAPI ReportsNone(HWND, DWORD, void* value, DWORD) {
+    *static_cast<DWORD*>(value) = 0;
+    return S_OK;
+}
+// Fails, leaving a value behind that must not be read.
+HRESULT WINAPI Fails(HWND, DWORD, void* value, DWORD) {
+    *static_cast<DWORD*>(value) = 1;
+    return E_NOTIMPL;
+}
+
+// Windows that DWM reports cloaked (by any of its reasons: the app, the
+// shell, the owner) are left out; where it cannot say, none is.
+TEST(WindowListAlone, CloakedWindowsAreLeftOut) {
+    RunOnDesktopOfItsOwn([] {
+        TestWindow shown{"显示的窗口", kShown};
+        TestWindow byApp{"应用隐藏的窗口", kShown}, byShell{"外壳隐藏的窗口", kShown},
+            byOwner{"随所有者隐藏的窗口", kShown};
+        const struct { const TestWindow& window; uintptr_t cloaked; } reasons[] = {
+            {byApp, 1}, {byShell, 2}, {byOwner, 4}};  // DWM_CLOAKED_APP, _SHELL, _INHERITED
+        for (const auto& r : reasons) SetPropA(r.window.hwnd(), "cloaked", reinterpret_cast<HANDLE>(r.cloaked));
+        ASSERT_TRUE(StandInOrder({byOwner.hwnd(), byShell.hwnd(), byApp.hwnd(), shown.hwnd()}));
+        const Text all[] = {HandleToText(byOwner.handle()), HandleToText(byShell.handle()),
+                            HandleToText(byApp.handle()), HandleToText(shown.handle())};
+        const struct { WindowAttributeQuery query; std::vector<Text> expect; const char* what; } cases[] = {
+            {ReportsTheProperty, {HandleToText(shown.handle())}, "cloaked ones left out"},
+            {ReportsNone, {std::begin(all), std::end(all)}, "none cloaked"},
+            {Fails, {std::begin(all), std::end(all)}, "the call fails"},
+            {nullptr, {std::begin(all), std::end(all)}, "no such function"},
+            {FindDwmGetWindowAttribute(), {std::begin(all), std::end(all)}, "the system's, which cloaks none here"},
+        };
+        for (const auto& c : cases) {
+            const TextArray texts = EnumerateVisibleWindows(c.query);
+            std::vector<Text> got;
+            for (int32_t i = 1; i <= texts.Count(); ++i) got.push_back(texts.At(i));
+            EXPECT_EQ(got, c.expect) << c.what;
+        }
+        for (const auto& r : reasons) RemovePropA(r.window.hwnd(), "cloaked");
+    });
+}
+
 TEST_F(WindowListOnDesktop, TitlesAsTheWindowsReportThem) {
     TestWindow closed{"已关闭", kShown};
     const int32_t closedHandle = closed.handle();
     closed.Close();
-    const struct { int32_t handle; const char* expect; const char* what; } cases[] = {
-        {chinese.handle(), "\xCD\xB8\xC3\xF7\xB6\xC8\xB2\xE2\xCA\xD4\xB4\xB0\xBF\xDA", "CP936, two bytes a character"},
-        {blanks.handle(), "   ", "blanks kept, untrimmed"},
-        {untitled.handle(), "", "an empty caption"},
-        {hidden.handle(), "隐藏的窗口", "visibility plays no part"},
-        {closedHandle, "", "a closed window"},
-        {0, "", "handle 0"},
-        {-1, "", "handle -1"},
+    const struct { int32_t handle; const wchar_t* expect; const char* what; } cases[] = {
+        {chinese.handle(), L"透明度测试窗口", "an ANSI window's Chinese title"},
+        {blanks.handle(), L"   ", "blanks kept, untrimmed"},
+        {untitled.handle(), L"", "an empty caption"},
+        {hidden.handle(), L"隐藏的窗口", "visibility plays no part"},
+        {closedHandle, L"", "a closed window"},
+        {0, L"", "handle 0"},
+        {-1, L"", "handle -1"},
     };
     for (const auto& c : cases) EXPECT_EQ(GetWindowTitle(c.handle), c.expect) << c.what;
 
     const std::string longTitle(5000, 'x');
     TestWindow lengthy{longTitle.c_str(), WS_POPUP};
-    EXPECT_EQ(GetWindowTitle(lengthy.handle()), longTitle);
+    EXPECT_EQ(GetWindowTitle(lengthy.handle()), std::wstring(5000, L'x'));
 }
 
 // A window whose WM_GETTEXTLENGTH answers ReportedLength whatever its title,
@@ -99,12 +149,12 @@ LRESULT CALLBACK MisreportingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 TEST(WindowTitle, BufferHoldsWhatTheLengthPromised) {
     TestWindow window{"abcdef", WS_POPUP, 0, MisreportingProc};
-    const struct { LRESULT reported; const char* expect; const char* what; } cases[] = {
-        {3, "abc", "a title that grew is cut to the bytes the buffer holds"},
-        {1, "a", "one byte"},
-        {40, "abcdef", "a title that shrank is what the second message gave"},
-        {0, "", "length 0 asks no further"},
-        {-5, "", "a negative length asks no further"},
+    const struct { LRESULT reported; const wchar_t* expect; const char* what; } cases[] = {
+        {3, L"abc", "a title that grew is cut to the characters the buffer holds"},
+        {1, L"a", "one character"},
+        {40, L"abcdef", "a title that shrank is what the second message gave"},
+        {0, L"", "length 0 asks no further"},
+        {-5, L"", "a negative length asks no further"},
     };
     for (const auto& c : cases) {
         ReportedLength = c.reported;
@@ -120,7 +170,7 @@ LRESULT CALLBACK SilentTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 TEST(WindowTitle, NothingCopiedIsEmpty) {
     TestWindow window{"title", WS_POPUP, 0, SilentTextProc};
-    EXPECT_EQ(GetWindowTitle(window.handle()), "") << "the buffer's first byte must be 0 before the request";
+    EXPECT_EQ(GetWindowTitle(window.handle()), L"") << "the buffer's first character must be 0 before the request";
 }
 
 double SecondsSince(DWORD startTicks) { return (GetTickCount() - startTicks) / 1000.0; }
@@ -131,11 +181,11 @@ double SecondsSince(DWORD startTicks) { return (GetTickCount() - startTicks) / 1
 TEST(WindowTitle, AnswerlessWindowsAreUntitledWithinASecondAndSlowOnesAnswer) {
     WindowOnThread prompt{"立即回答"}, slow{"回答很慢", SlowTitleProc}, frozen{"不再回答"};
     frozen.Freeze();
-    const struct { int32_t handle; const char* expect; const char* what; } cases[] = {
-        {prompt.handle(), "立即回答", "another thread's window"},
-        {slow.handle(), "回答很慢", "a window answering each message within the bound"},
-        {frozen.handle(), "", "a thread waiting without handling messages"},
-        {frozen.handle(), "", "the same window asked again"},
+    const struct { int32_t handle; const wchar_t* expect; const char* what; } cases[] = {
+        {prompt.handle(), L"立即回答", "another thread's window"},
+        {slow.handle(), L"回答很慢", "a window answering each message within the bound"},
+        {frozen.handle(), L"", "a thread waiting without handling messages"},
+        {frozen.handle(), L"", "the same window asked again"},
     };
     for (const auto& c : cases) {
         const DWORD start = GetTickCount();
@@ -145,7 +195,7 @@ TEST(WindowTitle, AnswerlessWindowsAreUntitledWithinASecondAndSlowOnesAnswer) {
         std::printf("%s: %.2f s\n", c.what, SecondsSince(start));
     }
     frozen.Thaw();
-    EXPECT_EQ(GetWindowTitle(frozen.handle()), "不再回答") << "answers again once its thread runs";
+    EXPECT_EQ(GetWindowTitle(frozen.handle()), L"不再回答") << "answers again once its thread runs";
 }
 
 // A thread that has taken no message for more than 5 s counts as hung, to
@@ -156,14 +206,14 @@ TEST(WindowTitle, AWindowAlreadyHungIsSkippedAtOnce) {
     hung.Freeze();
     Sleep(6000);
     const DWORD start = GetTickCount();
-    EXPECT_EQ(GetWindowTitle(hung.handle()), "");
+    EXPECT_EQ(GetWindowTitle(hung.handle()), L"");
     std::printf("a window hung for 6 s: %.2f s\n", SecondsSince(start));
     EXPECT_LT(SecondsSince(start), 0.5) << "well under the one-second bound";
     hung.Thaw();
 }
 
 TEST_F(WindowListOnDesktop, RefreshListsTheRuleAppliedToTheDesktop) {
-    InsertListEntry(listBox, 0, "old", 1);
+    InsertListEntry(listBox, 0, L"old", 1);
     SendMessageA(listBox, LB_SETCURSEL, 0, 0);
     std::vector<HWND> snapshot;
     ASSERT_TRUE(WithStableWindows(snapshot, [&] { RefreshWindowList(listBox); }));
@@ -190,8 +240,7 @@ std::vector<std::string> ListingAlone(const std::vector<std::string>& created) {
     std::vector<std::string> texts;
     RunOnDesktopOfItsOwn([&] {
         TestWindow host{"列表宿主", WS_OVERLAPPEDWINDOW};
-        HWND listBox = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, host.hwnd(), nullptr,
-                                       GetModuleHandleA(nullptr), nullptr);
+        HWND listBox = CreateListBox(0, WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, host.hwnd());
         ASSERT_NE(listBox, nullptr);
         std::vector<std::unique_ptr<TestWindow>> made;
         for (const std::string& title : created) made.push_back(std::make_unique<TestWindow>(title.c_str(), kShown));
@@ -232,14 +281,14 @@ TEST(WindowListAlone, MoreThan256VisibleWindowsAreAllKept) {
 }
 
 TEST_F(WindowList, ListBoxOperations) {
-    EXPECT_EQ(InsertListEntry(listBox, -1, "x", 5), -1) << "negative position";
-    EXPECT_EQ(InsertListEntry(listBox, 3, "x", 5), -1) << "past the end";
+    EXPECT_EQ(InsertListEntry(listBox, -1, L"x", 5), -1) << "negative position";
+    EXPECT_EQ(InsertListEntry(listBox, 3, L"x", 5), -1) << "past the end";
     EXPECT_EQ(SendMessageA(listBox, LB_GETCOUNT, 0, 0), 0);
     EXPECT_FALSE(DeleteListEntry(listBox, 0)) << "nothing to delete";
 
-    EXPECT_EQ(InsertListEntry(listBox, 0, "first", -2147483647 - 1), 0);
-    EXPECT_EQ(InsertListEntry(listBox, 0, "second", 77), 0);
-    EXPECT_EQ(InsertListEntry(listBox, 2, "third"), 2);
+    EXPECT_EQ(InsertListEntry(listBox, 0, L"first", -2147483647 - 1), 0);
+    EXPECT_EQ(InsertListEntry(listBox, 0, L"second", 77), 0);
+    EXPECT_EQ(InsertListEntry(listBox, 2, L"third"), 2);
     const std::vector<ListEntry> expect = {{"second", 77}, {"first", -2147483647 - 1}, {"third", 0}};
     EXPECT_EQ(ListEntries(listBox), expect);
 
