@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "tests/wine/support/TestWindows_win.h"
 
 #include "tests/wine/support/VellumarProcess.h"
 
@@ -208,14 +211,31 @@ TEST_F(MainWindowTest, HelpTextExactly) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
+// The pop-up menus shown now.
+std::vector<HWND> ShownMenus() {
+    std::vector<HWND> menus;
+    for (HWND hwnd : TopLevelWindows()) {
+        if (ClassNameOf(hwnd) == "#32768" && IsWindowVisible(hwnd)) menus.push_back(hwnd);
+    }
+    return menus;
+}
+
+// The one pop-up menu shown, once it has been for a moment: a second one
+// would be up by then.
+HWND OneMenuShown() {
+    if (!WaitUntil([] { return !ShownMenus().empty(); })) return nullptr;
+    Sleep(500);
+    const std::vector<HWND> menus = ShownMenus();
+    return menus.size() == 1 ? menus[0] : nullptr;
+}
+
 TEST_F(MainWindowTest, RightClickMenuOpensAtTheCursorAndEscClosesOnlyIt) {
     RECT list;
     GetWindowRect(List(), &list);
     const int x = list.left + 100, y = list.top + 150;  // below any entry
     ClickAt(x, y, true);
-    HWND menu = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (menu = FindWindowA("#32768", nullptr)) && IsWindowVisible(menu); }))
-        << "no pop-up menu";
+    HWND menu = OneMenuShown();
+    ASSERT_NE(menu, nullptr) << ShownMenus().size() << " menus shown, not one";
     RECT place;
     GetWindowRect(menu, &place);
     EXPECT_EQ(place.left, x);
@@ -223,6 +243,8 @@ TEST_F(MainWindowTest, RightClickMenuOpensAtTheCursorAndEscClosesOnlyIt) {
     SaveScreenshot(app.MainWindow(), "main-window-menu");
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); })) << "Esc closes the menu";
+    Sleep(500);
+    EXPECT_TRUE(ShownMenus().empty()) << "no menu opens after it";
     // Had the Esc reached MainWindow too, the program would be gone before
     // the Tab after it moved the focus.
     const HWND focus = FocusOf(app.MainWindow());
@@ -230,6 +252,73 @@ TEST_F(MainWindowTest, RightClickMenuOpensAtTheCursorAndEscClosesOnlyIt) {
     EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) != focus; })) << "the window still takes keys";
     EXPECT_TRUE(app.Running()) << "and only the menu";
     EXPECT_TRUE(IsWindowVisible(app.MainWindow()));
+}
+
+void RightButton(DWORD upOrDown) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = upOrDown;
+    SendInput(1, &input, sizeof(input));
+}
+
+// The menu opens as the button goes down. Closed with Esc while the button
+// is still held, the release then reaches the list, which asks for a
+// context menu at the cursor: that one has been shown already.
+TEST_F(MainWindowTest, RightButtonReleasedAfterTheMenuClosedOpensNoOther) {
+    RECT list;
+    GetWindowRect(List(), &list);
+    SetCursorPos(list.left + 100, list.top + 150);
+    RightButton(MOUSEEVENTF_RIGHTDOWN);
+    EXPECT_NE(OneMenuShown(), nullptr) << ShownMenus().size() << " menus shown, not one";
+    PressKey(VK_ESCAPE);
+    EXPECT_TRUE(WaitUntil([] { return ShownMenus().empty(); })) << "Esc closes the menu";
+    RightButton(MOUSEEVENTF_RIGHTUP);
+    Sleep(500);
+    EXPECT_TRUE(ShownMenus().empty()) << "the release opened a menu";
+}
+
+// Shift+F10 and the Menu key open the same menu at the selected entry's
+// row, or at the list's top-left corner when none is selected or its row is
+// out of view; Esc closes only the menu.
+TEST(MainWindowMenuKeys, OpenTheMenuAtTheSelectedEntry) {
+    // More windows than the list shows at once, on a thread that answers
+    // Vellumar's title requests.
+    WindowOnThread windows{"窗口"};
+    for (int i = 1; i < 30; ++i) windows.Add(("窗口" + std::to_string(i)).c_str());
+    VellumarProcess app;
+    ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
+    HWND list = app.ControlAt("ListBox", 8, 8);
+    ASSERT_NE(list, nullptr);
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    ASSERT_GE(count, 30);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    const int row = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+    const struct { int selected, top; bool shift; WORD key; int rowsDown; const char* what; } cases[] = {
+        {-1, 0, true, VK_F10, -1, "Shift+F10, nothing selected"},
+        {0, 0, true, VK_F10, 0, "Shift+F10, the first entry"},
+        {3, 1, false, VK_APPS, 2, "the Menu key, an entry further down"},
+        {0, 5, false, VK_APPS, -1, "the Menu key, the entry scrolled out of view above"},
+        {static_cast<int>(count) - 1, 0, true, VK_F10, -1, "Shift+F10, the entry out of view below"},
+    };
+    for (const auto& c : cases) {
+        app.Activate();
+        SendMessageA(list, LB_SETCURSEL, c.selected, 0);
+        SendMessageA(list, LB_SETTOPINDEX, c.top, 0);
+        ASSERT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), c.top) << c.what;
+        PressKey(c.key, c.shift);
+        HWND menu = OneMenuShown();
+        ASSERT_NE(menu, nullptr) << c.what << ": " << ShownMenus().size() << " menus shown, not one";
+        RECT place;
+        GetWindowRect(menu, &place);
+        const POINT expected = c.rowsDown < 0 ? origin : POINT{origin.x, origin.y + c.rowsDown * row + row / 2};
+        EXPECT_EQ(place.left, expected.x) << c.what;
+        EXPECT_EQ(place.top, expected.y) << c.what;
+        PressKey(VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([] { return ShownMenus().empty(); })) << c.what << ": Esc closes the menu";
+        EXPECT_TRUE(app.Running()) << c.what << ": and only the menu";
+        EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), c.selected) << c.what << ": the selection stays";
+    }
 }
 
 TEST_F(MainWindowTest, AboutWindowIsModalTopmostAndFreshEachTime) {

@@ -183,6 +183,33 @@ TEST_F(OpacityEndToEnd, MenuPresetsApplyAndLeaveTheSliderAlone) {
     EXPECT_TRUE(TargetAlphaBecomes(251)) << "the slider applies 255 - position again";
 }
 
+// A user without a mouse for the menu: click the entry, open the menu with
+// Shift+F10 or the Menu key, and choose from it with the arrow keys.
+TEST_F(OpacityEndToEnd, MenuKeysOpenThePresetsForTheClickedEntry) {
+    const struct { WORD key; bool shift; int item; int alpha; const char* what; } cases[] = {
+        {VK_F10, true, 1, 122, "Shift+F10, 半透明"},
+        {VK_APPS, false, 2, 255, "the Menu key, 恢复"},
+    };
+    for (const auto& c : cases) {
+        MarkTarget();
+        SendMessageA(controls.list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);  // the click selects it
+        const int entry = RemoteEntryOf(controls.list, target.handle());
+        ASSERT_GE(entry, 0);
+        SendMessageA(controls.list, LB_SETTOPINDEX, entry, 0);
+        POINT row{20, static_cast<int>(SendMessageA(controls.list, LB_GETITEMHEIGHT, 0, 0)) / 2};
+        ClientToScreen(controls.list, &row);
+        app.Activate();
+        ClickAt(row.x, row.y);
+        ASSERT_TRUE(WaitAnswering([&] { return SendMessageA(controls.list, LB_GETCURSEL, 0, 0) == entry; }))
+            << c.what << ": the click did not select the entry";
+        PressKey(c.key, c.shift);
+        for (int i = 0; i < c.item; ++i) PressKey(VK_DOWN);
+        PressKey(VK_RETURN);
+        EXPECT_TRUE(TargetAlphaBecomes(c.alpha)) << c.what << ": alpha " << LayeredAlpha(target.hwnd()).value_or(-1);
+        EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED)) << c.what;
+    }
+}
+
 TEST_F(OpacityEndToEnd, SelectingVellumarMakesItselfTransparent) {
     SelectWindow(HandleOfWindow(app.MainWindow()));
     PostKey(VK_END);
