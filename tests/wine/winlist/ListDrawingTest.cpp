@@ -37,11 +37,13 @@ namespace {
 const DWORD kShown = WS_POPUP | WS_BORDER | WS_VISIBLE;
 
 // The list box refuses entries with this title, as one short of memory does.
-const char kRefused[] = "拒收";
+const wchar_t kRefused[] = L"拒收";
 WNDPROC ListBoxProc = nullptr;
 LRESULT CALLBACK RefusingListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == LB_INSERTSTRING && std::string(reinterpret_cast<const char*>(lParam)) == kRefused) return LB_ERRSPACE;
-    return CallWindowProcA(ListBoxProc, hwnd, msg, wParam, lParam);
+    if (msg == LB_INSERTSTRING && std::wstring(reinterpret_cast<const wchar_t*>(lParam)) == kRefused) {
+        return LB_ERRSPACE;
+    }
+    return CallWindowProcW(ListBoxProc, hwnd, msg, wParam, lParam);
 }
 
 bool Shown(HWND hwnd) { return (GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -77,8 +79,8 @@ void WithShownList(const std::function<void(HWND listBox)>& body) {
     RunOnDesktopOfItsOwn([&] {
         TestWindow host{"", WS_POPUP | WS_BORDER};
         SetWindowPos(host.hwnd(), HWND_TOP, 300, 200, 360, 260, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        HWND listBox = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY,
-                                       10, 10, 200, 160, host.hwnd(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        HWND listBox = CreateListBox(WS_EX_CLIENTEDGE, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 10, 10, 200,
+                                     160, host.hwnd());
         ASSERT_NE(listBox, nullptr);
         PumpMessages();
         body(listBox);
@@ -138,7 +140,7 @@ TEST(ListDrawing, RefreshLeavesTheListShownPaintedAndScrolledToTheTop) {
 TEST(ListDrawing, RefusedInsertLeavesTheListShownWithTheOtherEntries) {
     WithShownList([](HWND listBox) {
         ListBoxProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(listBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefusingListBoxProc)));
+            SetWindowLongPtrW(listBox, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefusingListBoxProc)));
         TestWindow lowest{"最底下", kShown};
         TestWindow kept{"留下", kShown};
         TestWindow refused{kRefused, kShown};
