@@ -93,7 +93,7 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
         return nullptr;
     }
     // The monitor's DPI can be asked only once the window exists; it is
-    // still hidden, so it is never seen at the screen's DPI.
+    // still hidden, so it is never shown at a scale other than its own.
     window->dpi_ = WindowDpi(hwnd);
     const RECT centred = CentredPlace(*window);
     SetWindowPos(hwnd, nullptr, centred.left, centred.top, centred.right - centred.left, centred.bottom - centred.top,
