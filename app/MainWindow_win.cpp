@@ -11,16 +11,16 @@
 
 namespace {
 
-const int kClientHeight = 247;
+const int kClientHeight = 247;  // at 96 DPI
 
 // Shows the window and gives its client area the height the controls were
-// placed for, whatever the system's caption and frame sizes.
+// placed for at its DPI, whatever the system's caption and frame sizes.
 void MainWindow_Created(Window& window) {
     HWND hwnd = window.Handle();
     ShowWindow(hwnd, SW_SHOW);
     RECT outer, client;
     GetWindowRect(hwnd, &outer);
-    const double target = static_cast<double>(outer.bottom - outer.top) + kClientHeight;
+    const double target = static_cast<double>(outer.bottom - outer.top) + window.Scaled(kClientHeight);
     GetClientRect(hwnd, &client);
     const int height = static_cast<int>(target - (client.bottom - client.top));
     SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, height,

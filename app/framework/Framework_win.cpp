@@ -44,8 +44,12 @@ public:
     static const ControlLayout* ControlLayoutOf(HWND control, Window** owner);
 
 private:
+    static RECT CentredPlace(const Window& window);
+    static RECT ControlPlace(const Window& window, size_t index);
     static void CreateControls(Window& window);
-    static void SetUpControls(Window& window, HFONT font);
+    static void SetUpControls(Window& window);
+    static void ApplyFont(Window& window);
+    static void OnDpiChanged(Window& window, int dpi, const RECT& suggested);
     static LRESULT OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT OnCommand(Window& window, WPARAM wParam, LPARAM lParam);
     static void OnScroll(Window& window, WPARAM wParam, LPARAM lParam);
@@ -80,10 +84,10 @@ void Window::TrackPopupMenuAt(int x, int y) {
 Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
     OpenWindows.push_back(std::unique_ptr<Window>(new Window(layout)));
     Window* window = OpenWindows.back().get();
-    const int left = (GetSystemMetrics(SM_CXSCREEN) - layout.width) / 2;
-    const int top = (GetSystemMetrics(SM_CYSCREEN) - layout.height) / 2;
-    HWND hwnd = CreateWindowWithText(0, kWindowClass, layout.caption, layout.style, left, top, layout.width,
-                                     layout.height, owner, Instance(), window);
+    window->dpi_ = ScreenDpi();
+    const RECT first = CentredPlace(*window);
+    HWND hwnd = CreateWindowWithText(0, kWindowClass, layout.caption, layout.style, first.left, first.top,
+                                     first.right - first.left, first.bottom - first.top, owner, Instance(), window);
     if (!hwnd) {
         // WM_NCDESTROY may already have taken it out.
         auto at = std::find_if(OpenWindows.begin(), OpenWindows.end(),
@@ -91,6 +95,12 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
         if (at != OpenWindows.end()) OpenWindows.erase(at);
         return nullptr;
     }
+    // The monitor's DPI can be asked only once the window exists; it is
+    // still hidden, so it is never shown at a scale other than its own.
+    window->dpi_ = WindowDpi(hwnd);
+    const RECT centred = CentredPlace(*window);
+    SetWindowPos(hwnd, nullptr, centred.left, centred.top, centred.right - centred.left, centred.bottom - centred.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     if (layout.topmost) {
         SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
@@ -100,10 +110,9 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
                                   GetSystemMetrics(SM_CYSMICON), LR_SHARED);
     SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     CreateControls(*window);
-    SetUpControls(*window, font);
+    SetUpControls(*window);
+    ApplyFont(*window);
     for (size_t i = 0; i < layout.controls.size(); ++i) {
         if (layout.controls[i].kind != ControlKind::Timer) ShowWindow(window->controls_[i], SW_SHOWNA);
     }
@@ -112,33 +121,47 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
     return IsWindow(hwnd) ? window : nullptr;
 }
 
+// The layout's outer size at the window's DPI, centred on the screen.
+RECT WindowFactory::CentredPlace(const Window& window) {
+    const int width = window.Scaled(window.layout_.width);
+    const int height = window.Scaled(window.layout_.height);
+    const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    return {left, top, left + width, top + height};
+}
+
+// The control's place and size at the window's DPI, in client coordinates.
+RECT WindowFactory::ControlPlace(const Window& window, size_t index) {
+    const ControlLayout& control = window.layout_.controls[index];
+    const int left = window.Scaled(control.x), top = window.Scaled(control.y);
+    return {left, top, left + window.Scaled(control.width), top + window.Scaled(control.height)};
+}
+
 void WindowFactory::CreateControls(Window& window) {
-    for (const ControlLayout& control : window.layout_.controls) {
+    for (size_t i = 0; i < window.layout_.controls.size(); ++i) {
+        const ControlLayout& control = window.layout_.controls[i];
+        const RECT place = ControlPlace(window, i);
+        const int width = place.right - place.left, height = place.bottom - place.top;
         const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | control.style;
         // A list box shows other programs' titles, which need not fit the
         // ANSI code page; it has no caption of ours.
         HWND hwnd = control.kind == ControlKind::ListBox
-                        ? CreateListBox(control.exStyle, style, control.x, control.y, control.width,
-                                        control.height, window.hwnd_)
+                        ? CreateListBox(control.exStyle, style, place.left, place.top, width, height, window.hwnd_)
                         : CreateWindowWithText(control.exStyle, ControlClassName(control.kind), control.caption,
-                                               style, control.x, control.y, control.width, control.height,
-                                               window.hwnd_, Instance(), nullptr);
+                                               style, place.left, place.top, width, height, window.hwnd_,
+                                               Instance(), nullptr);
         window.controls_.push_back(hwnd);
     }
 }
 
-void WindowFactory::SetUpControls(Window& window, HFONT font) {
+void WindowFactory::SetUpControls(Window& window) {
     for (size_t i = 0; i < window.controls_.size(); ++i) {
         const ControlLayout& control = window.layout_.controls[i];
         HWND hwnd = window.controls_[i];
-        SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         switch (control.kind) {
-        case ControlKind::ListBox: {
-            LRESULT height = SendMessageA(hwnd, LB_GETITEMHEIGHT, 0, 0);
-            SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + 1, 0));
+        case ControlKind::ListBox:
             SendMessageA(hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
             break;
-        }
         case ControlKind::TrackBar:
             SendMessageA(hwnd, TBM_SETRANGEMIN, FALSE, control.rangeMin);
             SendMessageA(hwnd, TBM_SETRANGEMAX, FALSE, control.rangeMax);
@@ -154,6 +177,38 @@ void WindowFactory::SetUpControls(Window& window, HFONT font) {
             break;
         }
     }
+}
+
+// The font for the window's DPI on every control. A list box measures its
+// items by the font it is given, and its rule is that height plus 1. The
+// font held before is deleted once no control uses it.
+void WindowFactory::ApplyFont(Window& window) {
+    GuiFont font(window.dpi_);
+    for (size_t i = 0; i < window.controls_.size(); ++i) {
+        HWND hwnd = window.controls_[i];
+        SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
+        if (window.layout_.controls[i].kind == ControlKind::ListBox) {
+            const LRESULT height = SendMessageA(hwnd, LB_GETITEMHEIGHT, 0, 0);
+            SendMessageA(hwnd, LB_SETITEMHEIGHT, 0, MAKELPARAM(height + 1, 0));
+        }
+    }
+    window.font_ = std::move(font);
+}
+
+// WM_DPICHANGED: the window takes the place Windows suggests, and its
+// controls their places and font at the new DPI. Nothing is made again, so
+// each control keeps its contents, selection and scroll position.
+void WindowFactory::OnDpiChanged(Window& window, int dpi, const RECT& suggested) {
+    window.dpi_ = dpi;
+    SetWindowPos(window.hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (size_t i = 0; i < window.controls_.size(); ++i) {
+        const RECT place = ControlPlace(window, i);
+        SetWindowPos(window.controls_[i], nullptr, place.left, place.top, place.right - place.left,
+                     place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ApplyFont(window);
+    RedrawWindow(window.hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 // The boundary between user32 and the handlers: an exception that leaves a
@@ -180,11 +235,11 @@ LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LP
     case WM_ERASEBKGND:
         PaintBackground(window, reinterpret_cast<HDC>(wParam));
         return 1;
-    case WM_SETFONT:
-        SetPropA(hwnd, "VellumarFont", reinterpret_cast<HANDLE>(wParam));
-        return 0;
     case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(GetPropA(hwnd, "VellumarFont"));
+        return reinterpret_cast<LRESULT>(window.font_.Handle());
+    case WM_DPICHANGED:  // the new DPI, vertical in the high word, and the suggested window rectangle
+        OnDpiChanged(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_COMMAND:
         return OnCommand(window, wParam, lParam);
     case WM_HSCROLL:
@@ -206,7 +261,6 @@ LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LP
         if (window.layout_.destroying) window.layout_.destroying(window);
         return 0;
     case WM_NCDESTROY:
-        RemovePropA(hwnd, "VellumarFont");
         OnNcDestroy(window);
         return 0;
     }

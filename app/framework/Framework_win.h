@@ -9,12 +9,16 @@
 
 #include "app/base/Text.h"
 #include "app/framework/Controls_win.h"
+#include "platform/DisplayScale_win.h"
 
 class Window;
 using WindowHandler = void (*)(Window& window);
 using ScrollHandler = void (*)(Window& window, int notificationCode);
 
-// A layout names what it sets; everything else is 0, null or empty.
+// A layout names what it sets; everything else is 0, null or empty. Its
+// pixel figures are for 96 DPI: each window scales them to its own DPI.
+const int kLayoutDpi = 96;
+
 struct ControlLayout {
     const char* name = "";  // layout name, e.g. "列表框1"
     ControlKind kind = ControlKind::PushButton;
@@ -53,11 +57,16 @@ struct WindowLayout {
     WindowHandler destroying = nullptr;  // WM_DESTROY
 };
 
-// A window made from a layout; lives from creation to WM_NCDESTROY.
+// A window made from a layout; lives from creation to WM_NCDESTROY. It is
+// laid out and given its font for the DPI of the monitor it is on, and again
+// whenever that changes (WM_DPICHANGED).
 class Window {
 public:
     HWND Handle() const { return hwnd_; }
     const WindowLayout& Layout() const { return layout_; }
+    int Dpi() const { return dpi_; }
+    // A 96-DPI layout figure at the window's DPI.
+    int Scaled(int figure) const { return MulDiv(figure, dpi_, kLayoutDpi); }
     // The control's window, or null for a name the layout does not have.
     HWND Control(const char* name) const;
     // Shows the layout's popup menu at (x, y) in screen coordinates.
@@ -69,6 +78,8 @@ private:
     const WindowLayout& layout_;
     HWND hwnd_ = nullptr;
     std::vector<HWND> controls_;
+    int dpi_ = kLayoutDpi;
+    GuiFont font_;  // on the window and every control
     std::vector<HWND> disabledForModal_;  // windows to enable again on WM_CLOSE
     HWND lastFocus_ = nullptr;            // the focused control when the window went inactive
 };

@@ -1,6 +1,7 @@
 # Sourced by test.sh and run.sh: a private X display and Wine prefix.
 #   wine_session_start [keep-display]   exports DISPLAY, WINEPREFIX, LANG, ...
 #   wine_session_stop                   stops exactly what start started
+#   wine_session_prefix LOG             makes $WINEPREFIX ready, as start does
 # With keep-display and a DISPLAY already set, that display is used.
 #
 # VELLUMAR_WINDOWS_TREE is build/win32, the product, whatever the kernel.
@@ -83,24 +84,28 @@ wine_session_start() {
   export VELLUMAR_TEST_HOME="$wine_session_root/build/wine-home"
   mkdir -p "$VELLUMAR_TEST_HOME"
   export HOME="$VELLUMAR_TEST_HOME"
+  wine_session_prefix "$wine_session_root/build/wineboot.log" || { wine_session_stop; return 1; }
+  "$wine_session_route_sh" "$WINESERVER" -w
+}
+
+# Creates or updates $WINEPREFIX, wineboot's output going to the log, and
+# gives it the session's settings; its server is left running.
+wine_session_prefix() {
+  local log=$1 status=0
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "wine session: creating the Wine prefix (about 20 s, longer through qemu)"
+    echo "wine session: creating the Wine prefix $WINEPREFIX (about 20 s, longer through qemu)"
   fi
-  local log="$wine_session_root/build/wineboot.log" status=0
   "$wine_session_route_sh" "$VELLUMAR_WINE" wineboot -i >"$log" 2>&1 || status=$?
   if [ "$status" != 0 ]; then
     echo "wine session: wineboot failed (exit $status) on the $VELLUMAR_WINE_ROUTE route; the prefix" \
          "$WINEPREFIX cannot be used. Its output ($log) ends:" >&2
     tail -n 20 "$log" >&2
-    wine_session_stop
     return 1
   fi
   if ! wine_session_settings; then
     echo "wine session: the Wine prefix $WINEPREFIX does not take its settings" >&2
-    wine_session_stop
     return 1
   fi
-  "$wine_session_route_sh" "$WINESERVER" -w
 }
 
 wine_session_stop() {

@@ -206,6 +206,43 @@ TEST_P(ProgramResources, ManifestAsksForCommonControls6AndNamesWindowsVersions) 
     EXPECT_NE(level.find("level=\"asInvoker\""), std::string::npos) << level;
 }
 
+// The text between this exact start tag and the element's end tag; false
+// when the start tag is not there.
+bool TextInside(const std::string& xml, const std::string& startTag, const std::string& name, std::string* text) {
+    const size_t at = xml.find(startTag);
+    if (at == std::string::npos) return false;
+    const size_t from = at + startTag.size(), close = xml.find("</" + name + ">", from);
+    if (close == std::string::npos) return false;
+    *text = xml.substr(from, close - from);
+    return true;
+}
+
+// Windows reads each setting only in its own namespace, and only inside
+// windowsSettings inside an application element of asm.v3, the one
+// namespace for it that Windows XP passes over.
+TEST_P(ProgramResources, ManifestDeclaresPerMonitorDpiAwareness) {
+    const std::string manifest = ResourceData(module, MAKEINTRESOURCEA(1), RT_MANIFEST);
+    ASSERT_FALSE(manifest.empty()) << "no manifest (RT_MANIFEST 1) in " << path;
+    std::string application, settings;
+    ASSERT_TRUE(TextInside(manifest, "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "application",
+                           &application))
+        << "no application element of asm.v3";
+    ASSERT_TRUE(TextInside(application, "<windowsSettings>", "windowsSettings", &settings))
+        << "no windowsSettings inside it";
+
+    struct SettingCase { const char* name; const char* space; const char* value; };
+    const SettingCase kSettings[] = {
+        {"dpiAware", "http://schemas.microsoft.com/SMI/2005/WindowsSettings", "true/pm"},
+        {"dpiAwareness", "http://schemas.microsoft.com/SMI/2016/WindowsSettings", "PerMonitorV2, PerMonitor"},
+    };
+    for (const auto& c : kSettings) {
+        const std::string startTag = std::string("<") + c.name + " xmlns=\"" + c.space + "\">";
+        std::string value;
+        EXPECT_TRUE(TextInside(settings, startTag, c.name, &value)) << startTag << " missing in windowsSettings";
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramResources, testing::Values("test_program", "vellumar_exe"),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 

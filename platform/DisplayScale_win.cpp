@@ -1,0 +1,51 @@
+#include "platform/DisplayScale_win.h"
+
+namespace {
+
+using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+
+GetDpiForWindowCall FindGetDpiForWindow() {
+    HMODULE user32 = GetModuleHandleA("USER32.DLL");
+    if (!user32) return nullptr;
+    return reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+}
+
+HFONT StockGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+}  // namespace
+
+int WindowDpi(HWND hwnd) {
+    static const GetDpiForWindowCall getDpiForWindow = FindGetDpiForWindow();
+    const UINT dpi = getDpiForWindow ? getDpiForWindow(hwnd) : 0;
+    return dpi ? static_cast<int>(dpi) : ScreenDpi();
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+// The wide LOGFONT keeps a Chinese face name whatever the ANSI code page.
+GuiFont::GuiFont(int dpi) : handle_(StockGuiFont()) {
+    const int madeFor = ScreenDpi();
+    LOGFONTW font;
+    if (dpi == madeFor || GetObjectW(handle_, sizeof(font), &font) != sizeof(font)) return;
+    font.lfHeight = MulDiv(font.lfHeight, dpi, madeFor);
+    if (HFONT scaled = CreateFontIndirectW(&font)) handle_ = scaled;
+}
+
+GuiFont& GuiFont::operator=(GuiFont&& other) noexcept {
+    if (this != &other) {
+        Release();
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+void GuiFont::Release() noexcept {
+    if (handle_ && handle_ != StockGuiFont()) DeleteObject(handle_);
+    handle_ = nullptr;
+}

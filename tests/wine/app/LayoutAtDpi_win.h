@@ -1,0 +1,35 @@
+#pragma once
+// What the two windows must be at one DPI. The figures are the layouts' own
+// at 96 DPI, written out again here so that a layout or a scaling that
+// drifts is caught; the checks read fonts, so they run in the process that
+// made the window.
+
+#include <windows.h>
+
+#include <vector>
+
+#include "app/framework/Framework_win.h"
+
+struct ControlFigure {
+    const char* name;         // layout name
+    const char* windowClass;  // as GetClassName gives it
+    const char* caption;      // CP936 bytes
+    int x, y, width, height;  // at 96 DPI, client coordinates
+};
+extern const std::vector<ControlFigure> kMainWindowFigures;   // the five controls
+extern const std::vector<ControlFigure> kAboutWindowFigures;  // the label; the timer is never shown
+
+// MulDiv of each figure: the place the control must have at this DPI.
+RECT ScaledPlace(const ControlFigure& figure, int dpi);
+// Whether each edge lies within slack pixels of the expected one.
+bool Near(const RECT& actual, const RECT& expected, int slack);
+
+// The screen's LOGPIXELSY, for which the stock fonts are made.
+int LogPixelsY();
+
+// The checks at this DPI of a window made in this process: every control
+// within 1 pixel of its scaled figure; DEFAULT_GUI_FONT's face and weight at
+// this DPI on the window and its controls, the label's and the buttons' own;
+// the list's item height that of its font plus 1; each button's caption and
+// each credit line in the label fit inside them.
+void ExpectLaidOutAt(const Window& window, int dpi);
