@@ -24,11 +24,6 @@ int RunDpi() {
 
 int Scaled(int figure) { return MulDiv(figure, RunDpi(), 96); }
 
-std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ") " + std::to_string(r.right - r.left) +
-           " x " + std::to_string(r.bottom - r.top);
-}
-
 // The window's child of the figure's class, and with its caption when it has one.
 HWND ChildOf(HWND window, const ControlFigure& figure) {
     for (HWND child : ChildrenOf(window)) {

@@ -37,13 +37,13 @@ int LogPixelsY() {
     return dpi;
 }
 
-namespace {
-
 std::string Describe(const RECT& r) {
     char text[64];
     std::snprintf(text, sizeof text, "(%ld, %ld) %ld x %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
     return text;
 }
+
+namespace {
 
 HFONT FontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)); }
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "app/framework/Framework_win.h"
@@ -23,6 +24,8 @@ extern const std::vector<ControlFigure> kAboutWindowFigures;  // the label; the 
 RECT ScaledPlace(const ControlFigure& figure, int dpi);
 // Whether each edge lies within slack pixels of the expected one.
 bool Near(const RECT& actual, const RECT& expected, int slack);
+// "(left, top) width x height", for failure messages.
+std::string Describe(const RECT& r);
 
 // The screen's LOGPIXELSY, for which the stock fonts are made.
 int LogPixelsY();

@@ -47,7 +47,7 @@ std::string FileBytes(const std::string& path) {
 // through the section table.
 class PeFile : private LittleEndian {
 public:
-    explicit PeFile(std::string bytes) : LittleEndian(std::move(bytes)) {
+    explicit PeFile(const std::string& bytes) : LittleEndian(bytes) {
         const uint32_t pe = U32(0x3C);
         if (U32(pe) != 0x00004550) return;  // "PE\0\0"
         const uint32_t sections = U16(pe + 6);
@@ -81,7 +81,7 @@ private:
 
     std::string Text(uint32_t at) const {
         std::string text;
-        while (at < Bytes().size() && Bytes()[at] != '\0') text += Bytes()[at++];
+        while (at < Size() && U8(at) != 0) text += static_cast<char>(U8(at++));
         return text;
     }
     // Past the end of the file when no section holds the RVA.
@@ -89,7 +89,7 @@ private:
         for (const auto& s : sections_) {
             if (rva >= s.rva && rva < s.rva + s.size) return rva - s.rva + s.fileOffset;
         }
-        return static_cast<uint32_t>(Bytes().size());
+        return static_cast<uint32_t>(Size());
     }
 
     uint32_t importRva_ = 0;

@@ -5,17 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
+#include <vector>
 
 class LittleEndian {
 public:
-    explicit LittleEndian(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit LittleEndian(const std::string& bytes) : bytes_(bytes.begin(), bytes.end()) {}
 
-    const std::string& Bytes() const { return bytes_; }
-    uint32_t U8(size_t at) const { return at < bytes_.size() ? static_cast<unsigned char>(bytes_[at]) : 0; }
+    size_t Size() const { return bytes_.size(); }
+    uint32_t U8(size_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
     uint32_t U16(size_t at) const { return U8(at) | (U8(at + 1) << 8); }
     uint32_t U32(size_t at) const { return U16(at) | (U16(at + 2) << 16); }
 
 private:
-    std::string bytes_;
+    std::vector<uint8_t> bytes_;
 };
