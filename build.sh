@@ -59,11 +59,15 @@ for wanted in zh_CN en_US; do
   fi
 done
 
+# VELLUMAR_WARNINGS_AS_ERRORS=ON (test.sh) fails the build on any warning;
+# left unset, the trees keep what they were configured with.
+options=()
+[ -n "${VELLUMAR_WARNINGS_AS_ERRORS:-}" ] && options+=(-DVELLUMAR_WARNINGS_AS_ERRORS="$VELLUMAR_WARNINGS_AS_ERRORS")
 jobs=$(nproc)
-cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Release "${options[@]}" >/dev/null
 cmake --build build/host -j "$jobs"
 for arch in i686:win32 x86_64:win64; do
-  cmake -S . -B "build/${arch#*:}" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "build/${arch#*:}" -DCMAKE_BUILD_TYPE=Release "${options[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-${arch%:*}.cmake" >/dev/null
   cmake --build "build/${arch#*:}" -j "$jobs"
 done

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything, runs the host tests, once more under the sanitizers, and
-# the fuzzer, then the Windows tests under Wine: all of them on build/win32,
-# the product, and all but the minutes-long soak on build/win64.
+# Builds everything with warnings as errors, checks the format, runs the
+# host tests, once more under the sanitizers, and the fuzzer, then the
+# Windows tests under Wine: all of them on build/win32, the product, and all
+# but the minutes-long soak on build/win64.
 set -uo pipefail
 cd "$(dirname "$0")"
-./build.sh || exit 1
+VELLUMAR_WARNINGS_AS_ERRORS=ON ./build.sh || exit 1
 
 status=0
 echo "== host tests"
