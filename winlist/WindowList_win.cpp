@@ -81,9 +81,10 @@ void RefreshWindowList(HWND listBox) {
     ClearListBox(listBox);
     const TextArray handles = EnumerateVisibleWindows();
     for (int32_t i = 1; i <= handles.Count(); ++i) {
-        const std::wstring title = GetWindowTitle(TextToHandle(handles.At(i)));
+        const int32_t handle = TextToHandle(handles.At(i));
+        const std::wstring title = GetWindowTitle(handle);
         if (title.empty()) continue;
-        InsertListEntry(listBox, 0, title, TextToHandle(handles.At(i)));
+        InsertListEntry(listBox, 0, title, handle);
     }
     // The top entry is the last window enumerated, the lowest in Z order;
     // the list has never shown that one.
