@@ -33,7 +33,7 @@ private:
 }  // namespace
 
 void AboutWindow_Created(Window& window) {
-    PlayModule(AboutSong, AboutSongLength, true);  // silent when there is no sound device
+    PlayModule(AboutSong, AboutSongLength, Looping::Forever);  // silent when there is no sound device
     TimerControl timer(window);
     StartCredits(Credits(), CreditsText, timer);
 }
