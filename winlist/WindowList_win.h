@@ -11,6 +11,9 @@
 #include "platform/ListBox_win.h"
 #include "platform/WindowCloaking_win.h"
 
+// The layout name of MainWindow's list of windows.
+constexpr const char k列表框1[] = "列表框1";
+
 // Decimal texts of every top-level window whose style has WS_VISIBLE and
 // that the query does not report cloaked, in EnumWindows order (topmost
 // first). Not re-entrant.
