@@ -10,10 +10,10 @@
 enum class Looping { Once, Forever };
 
 // Stops whatever plays (as StopModule), then plays the XM image from its
-// first order, once or forever. False when length <= 0 (and
-// then nothing else happens), when the processor lacks SSE2, which the
-// engine is built for, or when the device, the module, memory or the thread
-// fail: then nothing is held and nothing is shown.
+// first order, once or forever. False when length <= 0 (and then nothing
+// else happens), when the processor lacks SSE2, which the engine is built
+// for, or when the device, the module, memory or the thread fail: then
+// nothing is held and nothing is shown.
 bool PlayModule(const uint8_t* image, int32_t length, Looping looping);
 
 // Stops the mixing thread and waits for it, then resets and closes the

@@ -11,7 +11,7 @@
 namespace {
 
 // Filled by one EnumerateVisibleWindows call; starts with room for 256
-// handles and grows, so no window is ever dropped.
+// handles and grows, so no window is dropped while memory lasts.
 std::vector<int32_t> CollectedHandles;
 
 BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM cloakQuery) {
@@ -86,7 +86,7 @@ void RefreshWindowList(HWND listBox) {
         if (title.empty()) continue;
         InsertListEntry(listBox, 0, title, handle);
     }
-    // The top entry is the last window enumerated, the lowest in Z order;
+    // The top entry is the last titled window enumerated, the lowest in Z order;
     // the list has never shown that one.
     DeleteListEntry(listBox, 0);
 }

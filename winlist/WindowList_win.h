@@ -23,9 +23,10 @@ TextArray EnumerateVisibleWindows(WindowAttributeQuery cloakQuery = FindDwmGetWi
 // had, or the window did not answer within the bound (one second for both
 // requests).
 std::wstring GetWindowTitle(int32_t handle);
-// Refills the list: one entry per visible titled window, the newest insert
-// on top, each carrying its handle as item value; no entry selected after.
-// The list is drawn once, when it is complete.
+// Refills the list: one entry per visible titled window, the lowest of them
+// in Z order left out, the newest insert on top, each carrying its handle as
+// item value; no entry selected after. The list is drawn once, when it is
+// complete.
 void RefreshWindowList(HWND listBox);
 // The item value of the selected entry; -1 when none is selected.
 int32_t SelectedWindowHandle(HWND listBox);
