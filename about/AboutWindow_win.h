@@ -1,9 +1,8 @@
 #pragma once
-// AboutWindow's handlers: the song starts and the credits are typed while
-// the window is open; closing it stops the song.
+// AboutWindow: black and topmost, the credits label and its timer. While it
+// is open the About song plays and the credits are typed; closing it stops
+// the song.
 
 #include "app/framework/Framework_win.h"
 
-void AboutWindow_Created(Window& window);
-void 时钟1_Tick(Window& window);
-void AboutWindow_Closing(Window& window);
+const WindowLayout& AboutWindowLayout();

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "about/AboutWindowLayout_win.h"
+#include "about/AboutWindow_win.h"
 #include "app/HelpText.h"
 #include "opacity/OpacityControls_win.h"
 #include "platform/InterfaceText_win.h"
@@ -12,6 +12,10 @@
 namespace {
 
 const int kClientHeight = 247;  // at 96 DPI
+
+constexpr const char k按钮1[] = "按钮1";
+constexpr const char k按钮2[] = "按钮2";
+constexpr const char k按钮3[] = "按钮3";
 
 // Shows the window and gives its client area the height the controls were
 // placed for at its DPI, whatever the system's caption and frame sizes.
@@ -25,10 +29,10 @@ void MainWindow_Created(Window& window) {
     const int height = static_cast<int>(target - (client.bottom - client.top));
     SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RefreshWindowList(window.Control("列表框1"));
+    RefreshWindowList(window.Control(k列表框1));
 }
 
-void 按钮1_Click(Window& window) { RefreshWindowList(window.Control("列表框1")); }
+void 按钮1_Click(Window& window) { RefreshWindowList(window.Control(k列表框1)); }
 
 // A task-modal box enables the program's windows again only after it has
 // gone, so none of them could take the activation when it went: this window
@@ -52,7 +56,7 @@ void 列表框1_RightButtonDown(Window& window) {
 
 // Shift+F10 or the Menu key: the same menu, at the selected entry.
 void 列表框1_MenuKey(Window& window) {
-    const POINT place = MenuPlaceForSelection(window.Control("列表框1"));
+    const POINT place = MenuPlaceForSelection(window.Control(k列表框1));
     window.TrackPopupMenuAt(place.x, place.y);
 }
 
@@ -70,21 +74,21 @@ WindowLayout MakeMainWindowLayout() {
         .topmost = false,
         .keyboardNavigation = true,
         .controls = {
-            {.name = "按钮3", .kind = ControlKind::PushButton, .x = 264, .y = 216, .width = 80, .height = 24,
+            {.name = k按钮3, .kind = ControlKind::PushButton, .x = 264, .y = 216, .width = 80, .height = 24,
              .caption = "关于程序", .style = kButtonStyle, .clicked = 按钮3_Click},
-            {.name = "按钮2", .kind = ControlKind::PushButton, .x = 148, .y = 216, .width = 80, .height = 24,
+            {.name = k按钮2, .kind = ControlKind::PushButton, .x = 148, .y = 216, .width = 80, .height = 24,
              .caption = "帮助注意", .style = kButtonStyle, .clicked = 按钮2_Click},
-            {.name = "按钮1", .kind = ControlKind::PushButton, .x = 34, .y = 216, .width = 80, .height = 24,
+            {.name = k按钮1, .kind = ControlKind::PushButton, .x = 34, .y = 216, .width = 80, .height = 24,
              .caption = "刷新列表", .style = kButtonStyle, .clicked = 按钮1_Click},
-            {.name = "滑块条1", .kind = ControlKind::TrackBar, .x = 8, .y = 192, .width = 360, .height = 24,
+            {.name = k滑块条1, .kind = ControlKind::TrackBar, .x = 8, .y = 192, .width = 360, .height = 24,
              .style = WS_TABSTOP | TBS_AUTOTICKS | TBS_NOTICKS, .rangeMin = 1, .rangeMax = 255, .position = 1,
              .scrolled = 滑块条1_Scroll},
-            {.name = "列表框1", .kind = ControlKind::ListBox, .x = 8, .y = 8, .width = 360, .height = 184,
+            {.name = k列表框1, .kind = ControlKind::ListBox, .x = 8, .y = 8, .width = 360, .height = 184,
              .style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
              .exStyle = WS_EX_CLIENTEDGE, .rightButtonDown = 列表框1_RightButtonDown,
              .menuKey = 列表框1_MenuKey},
         },
-        .tabOrder = {"列表框1", "滑块条1", "按钮1", "按钮2", "按钮3"},
+        .tabOrder = {k列表框1, k滑块条1, k按钮1, k按钮2, k按钮3},
         .popupMenu = {{"半透明", 半透明_Click}, {"恢复", 恢复_Click}},
         .created = MainWindow_Created,
     };

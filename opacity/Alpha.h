@@ -14,5 +14,4 @@ int32_t EffectiveAlpha(std::optional<int32_t> alpha);
 // Every WM_HSCROLL code of the slider moves the opacity but TB_ENDTRACK,
 // which only ends a drag already followed step by step.
 bool ScrollCodeActs(int32_t notificationCode);
-// maximum - position, worked out in double precision and truncated.
 int32_t AlphaFromPosition(int32_t maximum, int32_t position);

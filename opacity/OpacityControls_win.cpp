@@ -8,14 +8,14 @@
 namespace {
 
 void ApplyToSelected(Window& window, int32_t alpha) {
-    SetWindowOpacity(SelectedWindowHandle(window.Control("列表框1")), alpha);
+    SetWindowOpacity(SelectedWindowHandle(window.Control(k列表框1)), alpha);
 }
 
 }  // namespace
 
 void 滑块条1_Scroll(Window& window, int notificationCode) {
     if (!ScrollCodeActs(notificationCode)) return;
-    const int32_t position = TrackbarPosition(window.Control("滑块条1"));
+    const int32_t position = TrackbarPosition(window.Control(k滑块条1));
     ApplyToSelected(window, AlphaFromPosition(kSliderMaximum, position));
 }
 

@@ -4,6 +4,9 @@
 
 #include "app/framework/Framework_win.h"
 
+// The layout name of MainWindow's opacity slider.
+constexpr const char k滑块条1[] = "滑块条1";
+
 // WM_HSCROLL from 滑块条1 with the code from LOWORD(wParam): every code but
 // TB_ENDTRACK applies 255 - position.
 void 滑块条1_Scroll(Window& window, int notificationCode);

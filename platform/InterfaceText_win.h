@@ -14,14 +14,17 @@ ATOM RegisterClassNarrowOrWide(const WNDCLASSEXA& windowClass);
 // DefWindowProc in the form the program's classes were registered with.
 LRESULT CALLBACK DefaultWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// CreateWindowExA with the text as the window's caption.
+// CreateWindowExA, or CreateWindowExW with the class name and text
+// converted; the text is the window's caption.
 HWND CreateWindowWithText(DWORD exStyle, const char* windowClass, const char* text, DWORD style, int x, int y,
                           int width, int height, HWND parent, HINSTANCE instance, void* param);
-// SetWindowTextA.
+// SetWindowTextA, or SetWindowTextW of the converted text.
 void SetShownText(HWND hwnd, const char* text);
-// DrawTextA of the window's own text into the area; nothing when it has none.
+// DrawTextA or DrawTextW of the window's own text into the area, in the
+// form its class was registered with; nothing when it has none.
 void DrawWindowText(HWND hwnd, HDC hdc, RECT& area, UINT format);
-// AppendMenuA of a text item with this command.
+// AppendMenuA, or AppendMenuW with the text converted, of a text item with
+// this command.
 void AppendMenuText(HMENU menu, UINT_PTR command, const char* text);
-// MessageBoxA; its result.
+// MessageBoxA, or MessageBoxW with both texts converted; its result.
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags);

@@ -71,7 +71,7 @@ bool StartMixingThread(Playback& playback) {
     return raised;
 }
 
-std::unique_ptr<Playback> StartPlayback(const uint8_t* image, int32_t length, bool looping) {
+std::unique_ptr<Playback> StartPlayback(const uint8_t* image, int32_t length, Looping looping) {
     std::unique_ptr<Playback> playback(new Playback);
     if (!playback->out.Open()) return nullptr;
     xm::LoadResult loaded = xm::LoadSong(image, static_cast<size_t>(length));
@@ -79,7 +79,7 @@ std::unique_ptr<Playback> StartPlayback(const uint8_t* image, int32_t length, bo
     playback->song = std::move(loaded.song);
     xm::RenderSettings settings;
     settings.sampleRate = WaveOut::kSampleRate;
-    settings.looping = looping;
+    settings.looping = looping == Looping::Forever;
     playback->renderer = std::make_unique<xm::Renderer>(*playback->song, settings);
     if (!StartMixingThread(*playback)) return nullptr;
     return playback;
@@ -87,7 +87,7 @@ std::unique_ptr<Playback> StartPlayback(const uint8_t* image, int32_t length, bo
 
 }  // namespace
 
-bool PlayModule(const uint8_t* image, int32_t length, bool looping) {
+bool PlayModule(const uint8_t* image, int32_t length, Looping looping) {
     if (length <= 0) return false;
     StopModule();
     if (!ProcessorHasSse2()) return false;  // no engine code may run at all

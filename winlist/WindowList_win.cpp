@@ -11,7 +11,7 @@
 namespace {
 
 // Filled by one EnumerateVisibleWindows call; starts with room for 256
-// handles and grows, so no window is ever dropped.
+// handles and grows, so no window is dropped while memory lasts.
 std::vector<int32_t> CollectedHandles;
 
 BOOL CALLBACK CollectVisibleWindow(HWND hwnd, LPARAM cloakQuery) {
@@ -81,11 +81,12 @@ void RefreshWindowList(HWND listBox) {
     ClearListBox(listBox);
     const TextArray handles = EnumerateVisibleWindows();
     for (int32_t i = 1; i <= handles.Count(); ++i) {
-        const std::wstring title = GetWindowTitle(TextToHandle(handles.At(i)));
+        const int32_t handle = TextToHandle(handles.At(i));
+        const std::wstring title = GetWindowTitle(handle);
         if (title.empty()) continue;
-        InsertListEntry(listBox, 0, title, TextToHandle(handles.At(i)));
+        InsertListEntry(listBox, 0, title, handle);
     }
-    // The top entry is the last window enumerated, the lowest in Z order;
+    // The top entry is the last titled window enumerated, the lowest in Z order;
     // the list has never shown that one.
     DeleteListEntry(listBox, 0);
 }

@@ -56,16 +56,13 @@ const Kernels& KernelsOnce() {
     return kernels;
 }
 
-// End of the played part of a sample: the loop end when it loops.
-int32_t PlayedLength(const Sample& s) { return s.loop == LoopType::None ? s.length : s.loopStart + s.loopLength; }
-
 // The loop and the end of the played part, as 32.32 positions.
 struct Span {
     int64_t start, length, end;
 };
 
 Span SpanOf(const Sample& s) {
-    return {int64_t{s.loopStart} << 32, int64_t{s.loopLength} << 32, int64_t{PlayedLength(s)} << 32};
+    return {int64_t{s.loopStart} << 32, int64_t{s.loopLength} << 32, int64_t{s.PlayedLength()} << 32};
 }
 
 // Frames as floats: the low four of eight, or the high four. Each 16-bit
@@ -285,7 +282,7 @@ void Mixer::Update(int32_t index, const VoiceUpdate& update, bool linearPeriods,
             SetGains(fade, 0, 0, quickRampFrames_);
         }
         const Sample* s = update.sample;
-        bool playable = s && s->length > 0 && update.sampleStart < PlayedLength(*s);
+        bool playable = s && s->length > 0 && update.sampleStart < s->PlayedLength();
         v.sample = playable ? s : nullptr;  // an offset past the end stops the voice
         v.position = int64_t{update.sampleStart} << 32;
         v.backwards = false;

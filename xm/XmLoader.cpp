@@ -10,11 +10,71 @@
 namespace xm {
 namespace {
 
-constexpr char kMagic[] = "Extended Module: ";
-constexpr int32_t kMagicLength = 17;
+// Module header, from the start of the file. The header size counts from
+// its own field; the order table follows the fixed fields.
+constexpr char kIdText[] = "Extended Module: ";
+constexpr int32_t kIdTextLength = 17;
+constexpr int32_t kModuleNameOffset = 17;
+constexpr int32_t kModuleNameLength = 20;
+constexpr int32_t kVersionOffset = 58;
 constexpr int32_t kHeaderSizeOffset = 60;
+constexpr int32_t kSongLengthOffset = 64;
+constexpr int32_t kRestartPositionOffset = 66;
+constexpr int32_t kChannelsOffset = 68;
+constexpr int32_t kPatternsOffset = 70;
+constexpr int32_t kInstrumentsOffset = 72;
+constexpr int32_t kFlagsOffset = 74;
+constexpr int32_t kDefaultTempoOffset = 76;  // ticks per row
+constexpr int32_t kDefaultBpmOffset = 78;
+constexpr int32_t kOrderTableOffset = 80;
+constexpr int32_t kFixedHeaderFields = kOrderTableOffset - kHeaderSizeOffset;
+constexpr uint32_t kLinearFrequencyFlag = 1;
+
+// Pattern header, from its start: the header length (4 bytes), the packing
+// type, the row count and the packed size. Version 1.02 stores the rows as
+// one byte less one.
+constexpr int32_t kPatternRowsOffset = 5;
+constexpr int32_t kPatternPackedSizeOffset = 7;
+constexpr int32_t kPatternHeaderFixed = 9;
+constexpr int32_t kPatternPackedSizeOffset102 = 6;
+constexpr int32_t kPatternHeaderFixed102 = 8;
+
+// Instrument header, from its start (its size is the first field).
 constexpr int32_t kInstrumentHeaderSize = 263;
+constexpr int32_t kSampleCountOffset = 27;
+constexpr int32_t kKeymapOffset = 33;  // sample number for all notes
+constexpr int32_t kVibratoTypeOffset = 235;
+constexpr int32_t kVibratoSweepOffset = 236;
+constexpr int32_t kVibratoDepthOffset = 237;
+constexpr int32_t kVibratoRateOffset = 238;
+constexpr int32_t kVolumeFadeoutOffset = 239;
+
+// An envelope's fields in the instrument header: 12 points of two words
+// each, the point count, the sustain, loop start and loop end points, and
+// the type (on, sustain, loop bits).
+struct EnvelopeFields {
+    int32_t points, pointCount, sustainPoint, loopStartPoint, loopEndPoint, type;
+};
+constexpr EnvelopeFields kVolumeEnvelope = {129, 225, 227, 228, 229, 233};
+constexpr EnvelopeFields kPanningEnvelope = {177, 226, 230, 231, 232, 234};
+
+// Sample header, from its start; the headers of an instrument's samples
+// follow one another.
 constexpr int32_t kSampleHeaderSize = 40;
+constexpr int32_t kSampleLengthOffset = 0;
+constexpr int32_t kLoopStartOffset = 4;
+constexpr int32_t kLoopLengthOffset = 8;
+constexpr int32_t kSampleVolumeOffset = 12;
+constexpr int32_t kFinetuneOffset = 13;
+constexpr int32_t kSampleTypeOffset = 14;
+constexpr int32_t kSamplePanningOffset = 15;
+constexpr int32_t kRelativeNoteOffset = 16;
+// Sample type bits.
+constexpr uint8_t kForwardLoopBit = 1;
+constexpr uint8_t kPingPongLoopBit = 2;
+constexpr uint8_t kSixteenBitBit = 16;
+constexpr uint8_t kStereoBit = 32;
+
 // An instrument may store up to 32 samples; FT2 plays only its first 16.
 constexpr int32_t kMaxSamplesInFile = 32;
 constexpr uint16_t kVersion102 = 0x0102;
@@ -61,32 +121,33 @@ std::string TrimmedText(Bytes b, int64_t at, int32_t length) {
 
 bool ReadHeader(Loader& l) {
     const Bytes& b = l.image;
-    if (b.size < 80 || std::memcmp(b.data, kMagic, kMagicLength) != 0)
+    if (b.size < kOrderTableOffset || std::memcmp(b.data, kIdText, kIdTextLength) != 0)
         return l.Fail("not an XM module (no \"Extended Module:\" signature)");
-    l.version = static_cast<uint16_t>(b.U16(58));
+    l.version = static_cast<uint16_t>(b.U16(kVersionOffset));
     if (l.version < kVersion102 || l.version > kVersion104)
         return l.Fail("unsupported XM version " + std::to_string(l.version >> 8) + "." +
                       std::to_string(l.version & 0xFF));
     Song& s = l.song;
-    s.title = TrimmedText(b, 17, 20);
+    s.title = TrimmedText(b, kModuleNameOffset, kModuleNameLength);
     uint32_t headerSize = b.U32(kHeaderSizeOffset);
-    uint32_t length = b.U16(64), restart = b.U16(66), channels = b.U16(68);
-    uint32_t patterns = b.U16(70), instruments = b.U16(72);
+    uint32_t length = b.U16(kSongLengthOffset), restart = b.U16(kRestartPositionOffset);
+    uint32_t channels = b.U16(kChannelsOffset), patterns = b.U16(kPatternsOffset);
+    uint32_t instruments = b.U16(kInstrumentsOffset);
     if (length > kMaxOrders) return l.Fail("order list longer than 256");
     if (patterns > kMaxPatterns) return l.Fail("more than 256 patterns");
     if (channels == 0 || channels > kMaxChannels)
         return l.Fail("channel count " + std::to_string(channels) + " outside 1..32");
     if (instruments > 2 * kMaxInstruments) return l.Fail("more than 256 instruments");
-    if (headerSize < 20 || kHeaderSizeOffset + int64_t{headerSize} > b.size)
+    if (headerSize < kFixedHeaderFields || kHeaderSizeOffset + int64_t{headerSize} > b.size)
         return l.Fail("header size " + std::to_string(headerSize) + " runs past the end");
     s.channels = static_cast<int32_t>(channels);
     s.restart = static_cast<int32_t>(restart);
-    s.linearPeriods = (b.U16(74) & 1) != 0;
-    s.speed = std::clamp<int32_t>(static_cast<int32_t>(b.U16(76)), 1, 99);
-    s.tempo = std::clamp<int32_t>(static_cast<int32_t>(b.U16(78)), 1, 999);
+    s.linearPeriods = (b.U16(kFlagsOffset) & kLinearFrequencyFlag) != 0;
+    s.speed = std::clamp<int32_t>(static_cast<int32_t>(b.U16(kDefaultTempoOffset)), 1, 99);
+    s.tempo = std::clamp<int32_t>(static_cast<int32_t>(b.U16(kDefaultBpmOffset)), 1, 999);
     // The order table is 256 bytes unless the header is shorter.
-    int64_t orderBytes = std::min<int64_t>(kMaxOrders, int64_t{headerSize} - 20);
-    for (int32_t i = 0; i < orderBytes; ++i) s.orders[i] = static_cast<uint8_t>(b.U8(80 + i));
+    int64_t orderBytes = std::min<int64_t>(kMaxOrders, int64_t{headerSize} - kFixedHeaderFields);
+    for (int32_t i = 0; i < orderBytes; ++i) s.orders[i] = static_cast<uint8_t>(b.U8(kOrderTableOffset + i));
     s.length = std::max<int32_t>(1, static_cast<int32_t>(std::min<int64_t>(length, orderBytes)));
     s.patterns.resize(patterns);
     l.sampleCounts.assign(instruments, 0);
@@ -128,10 +189,10 @@ bool ReadPatterns(Loader& l) {
         Pattern& p = l.song.patterns[i];
         uint32_t headerSize = b.U32(l.at);
         bool old = l.version == kVersion102;
-        int64_t fixed = old ? 8 : 9;
+        int64_t fixed = old ? kPatternHeaderFixed102 : kPatternHeaderFixed;
         if (l.at + fixed > b.size) return l.Fail("pattern " + std::to_string(i) + " header runs past the end");
-        uint32_t rows = old ? b.U8(l.at + 5) + 1 : b.U16(l.at + 5);
-        uint32_t packedSize = old ? b.U16(l.at + 6) : b.U16(l.at + 7);
+        uint32_t rows = old ? b.U8(l.at + kPatternRowsOffset) + 1 : b.U16(l.at + kPatternRowsOffset);
+        uint32_t packedSize = b.U16(l.at + (old ? kPatternPackedSizeOffset102 : kPatternPackedSizeOffset));
         l.at += std::max<int64_t>(headerSize, fixed);
         p.rows = rows == 0 ? kDefaultRows : static_cast<int32_t>(std::min<uint32_t>(rows, kMaxRows));
         if (l.at + packedSize > b.size) return l.Fail("pattern " + std::to_string(i) + " data runs past the end");
@@ -145,17 +206,17 @@ bool ReadPatterns(Loader& l) {
 }
 
 // Envelope values go to 64; a panning envelope's middle is 32.
-void ReadEnvelope(Bytes h, int64_t pointsAt, int64_t countAt, int64_t sustainAt, int64_t flagsAt, uint32_t top,
-                  Envelope& e) {
+void ReadEnvelope(Bytes h, const EnvelopeFields& at, uint32_t top, Envelope& e) {
     for (int32_t i = 0; i < kEnvelopePoints; ++i) {
-        e.tick[i] = static_cast<uint16_t>(std::min<uint32_t>(h.U16(pointsAt + 4 * i), 32767));
-        e.value[i] = static_cast<uint8_t>(std::min<uint32_t>(h.U16(pointsAt + 4 * i + 2), top));
+        const int64_t point = at.points + 4 * i;  // the tick word, then the value word
+        e.tick[i] = static_cast<uint16_t>(std::min<uint32_t>(h.U16(point), 32767));
+        e.value[i] = static_cast<uint8_t>(std::min<uint32_t>(h.U16(point + 2), top));
     }
-    e.points = static_cast<int32_t>(std::min<uint32_t>(h.U8(countAt), kEnvelopePoints));
-    e.sustain = static_cast<int32_t>(std::min<uint32_t>(h.U8(sustainAt), kEnvelopePoints - 1));
-    e.loopStart = static_cast<int32_t>(std::min<uint32_t>(h.U8(sustainAt + 1), kEnvelopePoints - 1));
-    e.loopEnd = static_cast<int32_t>(std::min<uint32_t>(h.U8(sustainAt + 2), kEnvelopePoints - 1));
-    e.flags = static_cast<uint8_t>(h.U8(flagsAt) & 7);
+    e.points = static_cast<int32_t>(std::min<uint32_t>(h.U8(at.pointCount), kEnvelopePoints));
+    e.sustain = static_cast<int32_t>(std::min<uint32_t>(h.U8(at.sustainPoint), kEnvelopePoints - 1));
+    e.loopStart = static_cast<int32_t>(std::min<uint32_t>(h.U8(at.loopStartPoint), kEnvelopePoints - 1));
+    e.loopEnd = static_cast<int32_t>(std::min<uint32_t>(h.U8(at.loopEndPoint), kEnvelopePoints - 1));
+    e.flags = static_cast<uint8_t>(h.U8(at.type) & 7);
 }
 
 // The fields FT2 reads from an instrument header of at most 263 bytes; the
@@ -166,7 +227,7 @@ bool ReadInstrumentHeader(Loader& l, int32_t index) {
     uint32_t size = b.U32(l.at);
     if (size == 0) size = kInstrumentHeaderSize;
     Bytes h = b.From(l.at, std::min<uint32_t>(size, kInstrumentHeaderSize));
-    int32_t samples = static_cast<int32_t>(h.U16(27));
+    int32_t samples = static_cast<int32_t>(h.U16(kSampleCountOffset));
     if (samples > kMaxSamplesInFile)
         return l.Fail("instrument " + std::to_string(index + 1) + " claims " + std::to_string(samples) + " samples");
     l.at += size;
@@ -175,30 +236,33 @@ bool ReadInstrumentHeader(Loader& l, int32_t index) {
     bool kept = index < kMaxInstruments;
     Instrument ins;
     for (int32_t n = 0; n < kKeymapNotes; ++n)
-        ins.keymap[n] = static_cast<uint8_t>(std::min<uint32_t>(h.U8(33 + n), kSamplesPerInstrument - 1));
-    ReadEnvelope(h, 129, 225, 227, 233, 64, ins.volumeEnvelope);
-    ReadEnvelope(h, 177, 226, 230, 234, 64, ins.panningEnvelope);
-    ins.vibratoType = static_cast<uint8_t>(h.U8(235) > 3 ? 0 : h.U8(235));
-    ins.vibratoSweep = static_cast<uint8_t>(h.U8(236));
-    ins.vibratoDepth = static_cast<uint8_t>(std::min<uint32_t>(h.U8(237), 15));
-    ins.vibratoRate = static_cast<uint8_t>(std::min<uint32_t>(h.U8(238), 63));
-    ins.fadeout = static_cast<uint16_t>(h.U16(239));
+        ins.keymap[n] = static_cast<uint8_t>(std::min<uint32_t>(h.U8(kKeymapOffset + n), kSamplesPerInstrument - 1));
+    ReadEnvelope(h, kVolumeEnvelope, 64, ins.volumeEnvelope);
+    ReadEnvelope(h, kPanningEnvelope, 64, ins.panningEnvelope);
+    const uint32_t vibratoType = h.U8(kVibratoTypeOffset);
+    ins.vibratoType = static_cast<uint8_t>(vibratoType > 3 ? 0 : vibratoType);
+    ins.vibratoSweep = static_cast<uint8_t>(h.U8(kVibratoSweepOffset));
+    ins.vibratoDepth = static_cast<uint8_t>(std::min<uint32_t>(h.U8(kVibratoDepthOffset), 15));
+    ins.vibratoRate = static_cast<uint8_t>(std::min<uint32_t>(h.U8(kVibratoRateOffset), 63));
+    ins.fadeout = static_cast<uint16_t>(h.U16(kVolumeFadeoutOffset));
     for (int32_t s = 0; s < samples; ++s) {
         int64_t at = l.at + int64_t{s} * kSampleHeaderSize;
         if (at + kSampleHeaderSize > b.size)
             return l.Fail("instrument " + std::to_string(index + 1) + " sample headers run past the end");
-        l.sampleBytes[index][s] = b.U32(at);
-        l.sampleTypes[index][s] = static_cast<uint8_t>(b.U8(at + 14));
+        l.sampleBytes[index][s] = b.U32(at + kSampleLengthOffset);
+        l.sampleTypes[index][s] = static_cast<uint8_t>(b.U8(at + kSampleTypeOffset));
         if (s >= kSamplesPerInstrument) continue;
         Sample& smp = ins.samples[s];
-        smp.loopStart = static_cast<int32_t>(std::min<uint32_t>(b.U32(at + 4), INT32_MAX));
-        smp.loopLength = static_cast<int32_t>(std::min<uint32_t>(b.U32(at + 8), INT32_MAX));
-        smp.volume = static_cast<uint8_t>(std::min<uint32_t>(b.U8(at + 12), 64));
-        smp.finetune = static_cast<int8_t>(b.U8(at + 13));
-        smp.panning = static_cast<uint8_t>(b.U8(at + 15));
-        smp.relativeNote = static_cast<int8_t>(std::clamp<int32_t>(static_cast<int8_t>(b.U8(at + 16)), -48, 71));
+        smp.loopStart = static_cast<int32_t>(std::min<uint32_t>(b.U32(at + kLoopStartOffset), INT32_MAX));
+        smp.loopLength = static_cast<int32_t>(std::min<uint32_t>(b.U32(at + kLoopLengthOffset), INT32_MAX));
+        smp.volume = static_cast<uint8_t>(std::min<uint32_t>(b.U8(at + kSampleVolumeOffset), 64));
+        smp.finetune = static_cast<int8_t>(b.U8(at + kFinetuneOffset));
+        smp.panning = static_cast<uint8_t>(b.U8(at + kSamplePanningOffset));
+        smp.relativeNote = static_cast<int8_t>(std::clamp<int32_t>(static_cast<int8_t>(b.U8(at + kRelativeNoteOffset)), -48, 71));
         uint8_t type = l.sampleTypes[index][s];
-        smp.loop = (type & 2) ? LoopType::PingPong : (type & 1) ? LoopType::Forward : LoopType::None;
+        smp.loop = (type & kPingPongLoopBit) ? LoopType::PingPong
+                   : (type & kForwardLoopBit) ? LoopType::Forward
+                                              : LoopType::None;
     }
     l.at += int64_t{samples} * kSampleHeaderSize;
     if (kept) l.song.instruments[index + 1] = std::move(ins);
@@ -208,7 +272,7 @@ bool ReadInstrumentHeader(Loader& l, int32_t index) {
 // Fills the guard after the played region so interpolation can read on.
 void FillGuard(Sample& s) {
     int16_t* frames = s.data.data() + kSampleGuard;
-    int32_t end = s.loop == LoopType::None ? s.length : s.loopStart + s.loopLength;
+    const int32_t end = s.PlayedLength();
     for (int32_t j = 0; j < kSampleGuard; ++j) {
         int16_t v = 0;
         if (s.loop == LoopType::Forward) v = frames[s.loopStart + j % s.loopLength];
@@ -220,7 +284,7 @@ void FillGuard(Sample& s) {
 // Delta-decodes one sample into 16-bit frames; the stored bytes may be cut
 // short by the end of the image, and the sample with them.
 void DecodeSample(Bytes stored, uint8_t type, Sample& s) {
-    bool wide = (type & 16) != 0, stereo = (type & 32) != 0;
+    bool wide = (type & kSixteenBitBit) != 0, stereo = (type & kStereoBit) != 0;
     int64_t bytesPerFrame = (wide ? 2 : 1) * (stereo ? 2 : 1);
     int64_t frames = stored.size / bytesPerFrame;
     int64_t unit = wide ? 2 : 1;

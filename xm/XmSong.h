@@ -59,6 +59,8 @@ struct Sample {
     uint8_t panning = 128;
     int8_t relativeNote = 0;
     const int16_t* Frames() const { return data.data() + kSampleGuard; }
+    // Samples up to the end of the played part: the loop end when it loops.
+    int32_t PlayedLength() const { return loop == LoopType::None ? length : loopStart + loopLength; }
 };
 
 struct Instrument {

@@ -19,12 +19,14 @@ LONG_PTR LabelSlotValue(HWND label, LabelSlot slot) {
     return GetWindowLongPtrA(label, slot * sizeof(LONG_PTR));
 }
 
+void SetLabelSlot(HWND label, LabelSlot slot, LONG_PTR value) {
+    SetWindowLongPtrA(label, slot * sizeof(LONG_PTR), value);
+}
+
 void PaintLabel(HWND label, HDC hdc) {
     RECT area;
     GetClientRect(label, &area);
-    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(LabelSlotValue(label, kBackColour)));
-    FillRect(hdc, &area, brush);
-    DeleteObject(brush);
+    FillWithColour(hdc, area, static_cast<COLORREF>(LabelSlotValue(label, kBackColour)));
     SetTextColor(hdc, static_cast<COLORREF>(LabelSlotValue(label, kTextColour)));
     SetBkMode(hdc, TRANSPARENT);
     HGDIOBJ previous = SelectObject(hdc, reinterpret_cast<HFONT>(LabelSlotValue(label, kFont)));
@@ -45,7 +47,7 @@ LRESULT OnLabelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_SETFONT:
-        SetWindowLongPtrA(hwnd, kFont * sizeof(LONG_PTR), static_cast<LONG_PTR>(wParam));
+        SetLabelSlot(hwnd, kFont, static_cast<LONG_PTR>(wParam));
         if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_GETFONT:
@@ -108,8 +110,14 @@ const char* ControlClassName(ControlKind kind) {
 }
 
 void SetLabelColours(HWND label, COLORREF text, COLORREF back) {
-    SetWindowLongPtrA(label, kTextColour * sizeof(LONG_PTR), static_cast<LONG_PTR>(text));
-    SetWindowLongPtrA(label, kBackColour * sizeof(LONG_PTR), static_cast<LONG_PTR>(back));
+    SetLabelSlot(label, kTextColour, static_cast<LONG_PTR>(text));
+    SetLabelSlot(label, kBackColour, static_cast<LONG_PTR>(back));
+}
+
+void FillWithColour(HDC hdc, const RECT& area, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(hdc, &area, brush);
+    DeleteObject(brush);
 }
 
 void SetLabelCaption(HWND label, const Text& caption) {

@@ -19,6 +19,8 @@ void RegisterControlClasses(TimerRaised raised);
 void RegisterWindowClass(const char* name, WNDPROC procedure, UINT style, int extraBytes);
 const char* ControlClassName(ControlKind kind);
 void SetLabelColours(HWND label, COLORREF text, COLORREF back);
+// Paints the rectangle in one colour, as a window's or a label's background.
+void FillWithColour(HDC hdc, const RECT& area, COLORREF colour);
 
 // The timer control's period in milliseconds: a new positive period
 // restarts the countdown, the same one leaves it running, 0 or less stops.

@@ -30,6 +30,13 @@ Window* WindowOf(HWND hwnd) {
     return nullptr;
 }
 
+// Ends the window's object; does nothing when it is no longer open.
+void RemoveFromOpenWindows(const Window* window) {
+    auto at = std::find_if(OpenWindows.begin(), OpenWindows.end(),
+                           [window](auto& open) { return open.get() == window; });
+    if (at != OpenWindows.end()) OpenWindows.erase(at);
+}
+
 bool Held(int key) { return GetKeyState(key) < 0; }
 
 }  // namespace
@@ -89,10 +96,7 @@ Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
     HWND hwnd = CreateWindowWithText(0, kWindowClass, layout.caption, layout.style, first.left, first.top,
                                      first.right - first.left, first.bottom - first.top, owner, Instance(), window);
     if (!hwnd) {
-        // WM_NCDESTROY may already have taken it out.
-        auto at = std::find_if(OpenWindows.begin(), OpenWindows.end(),
-                               [window](auto& open) { return open.get() == window; });
-        if (at != OpenWindows.end()) OpenWindows.erase(at);
+        RemoveFromOpenWindows(window);  // unless WM_NCDESTROY already has
         return nullptr;
     }
     // The monitor's DPI can be asked only once the window exists; it is
@@ -273,9 +277,7 @@ void WindowFactory::PaintBackground(Window& window, HDC hdc) {
                                                       : layout.background;
     RECT client;
     GetClientRect(window.hwnd_, &client);
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(hdc, &client, brush);
-    DeleteObject(brush);
+    FillWithColour(hdc, client, colour);
 }
 
 LRESULT WindowFactory::OnCommand(Window& window, WPARAM wParam, LPARAM lParam) {
@@ -321,10 +323,8 @@ void WindowFactory::OnClose(Window& window) {
 }
 
 void WindowFactory::OnNcDestroy(Window& window) {
-    auto at = std::find_if(OpenWindows.begin(), OpenWindows.end(),
-                           [&window](auto& open) { return open.get() == &window; });
     SetWindowLongPtrA(window.hwnd_, GWLP_USERDATA, 0);
-    if (at != OpenWindows.end()) OpenWindows.erase(at);
+    RemoveFromOpenWindows(&window);
     if (OpenWindows.empty() && LoopStarted) PostQuitMessage(0);
 }
 

@@ -36,7 +36,7 @@ protected:
     }
 
     void ExpectSongFromItsBeginning(const Pcm& capture, int32_t minFrames, const char* what) {
-        const Pcm reference = RenderReference(AboutSongImage(), Frames(capture), true);
+        const Pcm reference = RenderReference(AboutSongImage(), Frames(capture), Looping::Forever);
         ASSERT_FALSE(reference.empty()) << "the engine cannot load AboutSong";
         const PcmMatch match = FindReference(capture, reference, kMaxStartOffset);
         std::printf("%s: %d frames captured, song starts at frame %d, %d frames of device padding left out, %d "

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "about/AboutWindowLayout_win.h"
+#include "about/AboutWindow_win.h"
 #include "app/framework/Controls_win.h"
 #include "app/framework/Framework_win.h"
 #include "app/HelpText.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "about/AboutWindowLayout_win.h"
+#include "about/AboutWindow_win.h"
 #include "app/MainWindow_win.h"
 #include "tests/wine/app/LayoutAtDpi_win.h"
 #include "tests/wine/support/VellumarProcess.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "about/AboutWindowLayout_win.h"
+#include "about/AboutWindow_win.h"
 #include "app/MainWindow_win.h"
 #include "app/state/ProgramState.h"
 #include "tests/wine/app/LayoutAtDpi_win.h"

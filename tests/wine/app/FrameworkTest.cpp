@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "about/AboutWindowLayout_win.h"
+#include "about/AboutWindow_win.h"
 #include "app/framework/Framework_win.h"
 #include "app/MainWindow_win.h"
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "about/AboutWindowLayout_win.h"
+#include "about/AboutWindow_win.h"
 #include "app/framework/Framework_win.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/support/ProcessProbe.h"

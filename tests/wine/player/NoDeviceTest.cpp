@@ -16,17 +16,18 @@ class PlayerWithoutDevice : public testing::Test {
 protected:
     void SetUp() override {
         if (waveOutGetNumDevs() != 0) GTEST_SKIP() << "this session has a wave output device";
-        RepeatUntilThreadsSettle([this] { PlayModule(song.data(), static_cast<int32_t>(song.size()), true); }, 5);
+        RepeatUntilThreadsSettle([this] { PlayModule(song.data(), static_cast<int32_t>(song.size()), Looping::Forever); }, 5);
     }
 
     std::vector<uint8_t> song = TinyXmSong();
 };
 
 TEST_F(PlayerWithoutDevice, PlayModuleFailsQuietlyAndHoldsNothing) {
-    for (bool looping : {true, false}) {
+    for (Looping looping : {Looping::Forever, Looping::Once}) {
         std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
         int32_t windowsBefore = VisibleWindowsOf(GetCurrentProcessId());
-        EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), looping)) << "looping " << looping;
+        EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), looping))
+            << (looping == Looping::Forever ? "looping" : "once");
         EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u)
             << "the player's thread outlived the failure";
         EXPECT_EQ(VisibleWindowsOf(GetCurrentProcessId()), windowsBefore) << "the failure showed a window";
@@ -36,7 +37,7 @@ TEST_F(PlayerWithoutDevice, PlayModuleFailsQuietlyAndHoldsNothing) {
 
 TEST_F(PlayerWithoutDevice, RepeatedFailuresLeakNoHandles) {
     DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), true));
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), Looping::Forever));
     EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore);
 }
 
@@ -49,8 +50,8 @@ const LengthCase kNonPositiveLengths[] = {
 
 TEST_F(PlayerWithoutDevice, NonPositiveLengthIsRefused) {
     for (const auto& c : kNonPositiveLengths) {
-        EXPECT_FALSE(PlayModule(song.data(), c.length, true)) << c.what;
-        EXPECT_FALSE(PlayModule(nullptr, c.length, true)) << c.what << ", no image";
+        EXPECT_FALSE(PlayModule(song.data(), c.length, Looping::Forever)) << c.what;
+        EXPECT_FALSE(PlayModule(nullptr, c.length, Looping::Forever)) << c.what << ", no image";
     }
 }
 

@@ -45,14 +45,14 @@ protected:
         ASSERT_FALSE(CapturePath().empty()) << "VELLUMAR_CAPTURE names no file (run through ctest)";
         ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device: is HOME's .asoundrc read?";
         RepeatUntilThreadsSettle([this] {
-            PlayModule(song_.data(), Length(song_), true);
+            PlayModule(song_.data(), Length(song_), Looping::Forever);
             StopModule();
         }, 5);
     }
     void TearDown() override { StopModule(); }
 
     // Plays for the given time, stops, and returns what reached the device.
-    Pcm PlayAndCapture(bool looping, DWORD milliseconds) {
+    Pcm PlayAndCapture(Looping looping, DWORD milliseconds) {
         EXPECT_TRUE(PlayModule(song_.data(), Length(song_), looping));
         Sleep(milliseconds);
         StopModule();
@@ -60,7 +60,7 @@ protected:
     }
 
     // Returns the match, to find the song's frames in the capture.
-    PcmMatch ExpectEngineRender(Pcm capture, bool looping, int32_t minFrames, const char* what) {
+    PcmMatch ExpectEngineRender(Pcm capture, Looping looping, int32_t minFrames, const char* what) {
         capture.resize(2 * std::max(Frames(capture) - kResetTail, 0));
         Pcm reference = RenderReference(song_, Frames(capture), looping);
         EXPECT_FALSE(reference.empty()) << "the engine cannot load the test song";
@@ -79,10 +79,10 @@ protected:
     std::vector<uint8_t> song_ = TinyXmSong();
 };
 
-struct LoopCase { bool looping; const char* what; };
+struct LoopCase { Looping looping; const char* what; };
 const LoopCase kLoopCases[] = {
-    {true, "looping: goes on at the restart position"},
-    {false, "not looping: falls silent at the end"},
+    {Looping::Forever, "looping: goes on at the restart position"},
+    {Looping::Once, "not looping: falls silent at the end"},
 };
 
 TEST_F(PlayerWithCapture, DeviceGetsWhatTheEngineRenders) {
@@ -92,7 +92,7 @@ TEST_F(PlayerWithCapture, DeviceGetsWhatTheEngineRenders) {
         // Where the song's one pass ends in the capture, the device's padding counted in.
         const int32_t songEnd = std::max(match.offset, 0) + match.padding + kSongFrames;
         double tail = Rms(capture, songEnd, Frames(capture));
-        if (c.looping) {
+        if (c.looping == Looping::Forever) {
             EXPECT_GT(tail, 100) << c.what;
         } else {
             EXPECT_EQ(tail, 0) << c.what;
@@ -102,25 +102,25 @@ TEST_F(PlayerWithCapture, DeviceGetsWhatTheEngineRenders) {
 
 TEST_F(PlayerWithCapture, StartingAgainRestartsTheSong) {
     std::set<DWORD> before = ThreadsOf(GetCurrentProcessId());
-    ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
+    ASSERT_TRUE(PlayModule(song_.data(), Length(song_), Looping::Forever));
     Sleep(600);
-    ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
+    ASSERT_TRUE(PlayModule(song_.data(), Length(song_), Looping::Forever));
     Sleep(1000);
     std::set<DWORD> mixing = ThreadsOfThisProgram(NewThreads(before, ThreadsOf(GetCurrentProcessId())));
     StopModule();
     // Each opening starts the capture file afresh: it holds the second start only.
-    ExpectEngineRender(ReadCapture(), true, kRate * 9 / 10, "after starting again");
+    ExpectEngineRender(ReadCapture(), Looping::Forever, kRate * 9 / 10, "after starting again");
     EXPECT_EQ(mixing.size(), 1u) << "mixing threads after starting again";
 }
 
 TEST_F(PlayerWithCapture, NonPositiveLengthLeavesTheSongPlaying) {
-    ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
+    ASSERT_TRUE(PlayModule(song_.data(), Length(song_), Looping::Forever));
     Sleep(400);
-    EXPECT_FALSE(PlayModule(song_.data(), 0, true));
-    EXPECT_FALSE(PlayModule(song_.data(), -1, true));
+    EXPECT_FALSE(PlayModule(song_.data(), 0, Looping::Forever));
+    EXPECT_FALSE(PlayModule(song_.data(), -1, Looping::Forever));
     Sleep(800);
     StopModule();
-    ExpectEngineRender(ReadCapture(), true, kRate * 11 / 10, "played on through the refusals");
+    ExpectEngineRender(ReadCapture(), Looping::Forever, kRate * 11 / 10, "played on through the refusals");
 }
 
 struct BadImageCase { std::vector<uint8_t> image; const char* what; };
@@ -136,8 +136,8 @@ TEST_F(PlayerWithCapture, UnreadableModuleStopsTheSongAndHoldsNothing) {
     std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
     DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
     for (const auto& c : cases) {
-        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
-        EXPECT_FALSE(PlayModule(c.image.data(), Length(c.image), true)) << c.what;
+        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), Looping::Forever));
+        EXPECT_FALSE(PlayModule(c.image.data(), Length(c.image), Looping::Forever)) << c.what;
         EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u)
             << c.what << ": the song's thread is left";
         EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore.size(), kThreadsEndWithinMs)) << c.what << ": threads are left";
@@ -148,7 +148,7 @@ TEST_F(PlayerWithCapture, UnreadableModuleStopsTheSongAndHoldsNothing) {
 // The About window's song, for a figure of the mixing thread's load.
 TEST_F(PlayerWithCapture, OneMixingThreadAtTimeCriticalPriority) {
     std::set<DWORD> before = ThreadsOf(GetCurrentProcessId());
-    ASSERT_TRUE(PlayModule(AboutSong, AboutSongLength, true));
+    ASSERT_TRUE(PlayModule(AboutSong, AboutSongLength, Looping::Forever));
     Sleep(200);
     std::set<DWORD> mixing = ThreadsOfThisProgram(NewThreads(before, ThreadsOf(GetCurrentProcessId())));
     ASSERT_EQ(mixing.size(), 1u) << "threads the player started";
@@ -166,7 +166,7 @@ TEST_F(PlayerWithCapture, OneMixingThreadAtTimeCriticalPriority) {
 
 TEST_F(PlayerWithCapture, MixingThreadAllocatesNothing) {
     int64_t before = OffThreadAllocations();
-    ASSERT_TRUE(PlayModule(AboutSong, AboutSongLength, true));
+    ASSERT_TRUE(PlayModule(AboutSong, AboutSongLength, Looping::Forever));
     Sleep(1000);
     StopModule();
     EXPECT_EQ(OffThreadAllocations() - before, 0);
@@ -214,7 +214,7 @@ TEST_F(PlayerWithCapture, StopReturnsWithinAFewMilliseconds) {
     double slowest = 0, total = 0, slowestReference = 0;
     constexpr int kStops = 10;
     for (int i = 0; i < kStops; ++i) {
-        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), true));
+        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), Looping::Forever));
         Sleep(150 + 20 * i);
         const double ms = ElapsedMs(StopModule);
         slowest = std::max(slowest, ms);
@@ -236,7 +236,7 @@ TEST_F(PlayerWithCapture, HundredPlayStopCyclesLeaveThreadsAndHandles) {
     size_t threadsBefore = ThreadsOf(GetCurrentProcessId()).size();
     DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
     for (int i = 0; i < 100; ++i) {
-        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), i % 2 == 0)) << "cycle " << i;
+        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), i % 2 == 0 ? Looping::Forever : Looping::Once)) << "cycle " << i;
         if (i % 10 == 0) Sleep(50);  // some cycles let the thread fill buffers first
         StopModule();
     }

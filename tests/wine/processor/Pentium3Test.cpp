@@ -30,7 +30,7 @@ protected:
 TEST_F(OnPentium3, PlayModuleRefusesTheSong) {
     EXPECT_FALSE(ProcessorHasSse2());
     const std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
-    EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, true));
+    EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, Looping::Forever));
     EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u);
     StopModule();
     Sleep(300);

@@ -31,10 +31,11 @@ protected:
 };
 
 TEST_F(PlayerWithoutSse2, PlayModuleRefusesAndTouchesNothing) {
-    for (bool looping : {true, false}) {
+    for (Looping looping : {Looping::Forever, Looping::Once}) {
         const int32_t questions = ProcessorQuestions;
         const std::set<DWORD> threadsBefore = ThreadsOf(GetCurrentProcessId());
-        EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, looping)) << "looping " << looping;
+        EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, looping))
+            << (looping == Looping::Forever ? "looping" : "once");
         EXPECT_GT(ProcessorQuestions, questions) << "PlayModule did not ask about the processor";
         EXPECT_EQ(ThreadsOfThisProgram(NewThreads(threadsBefore, ThreadsOf(GetCurrentProcessId()))).size(), 0u)
             << "a mixing thread was started";
@@ -46,7 +47,7 @@ TEST_F(PlayerWithoutSse2, PlayModuleRefusesAndTouchesNothing) {
 
 TEST_F(PlayerWithoutSse2, RepeatedRefusalsLeakNoHandles) {
     const DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, true));
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(AboutSong, AboutSongLength, Looping::Forever));
     EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore);
 }
 

@@ -75,11 +75,11 @@ Pcm WithoutPadding(const Pcm& capture, const Pcm& reference, int32_t offset, int
 
 }  // namespace
 
-Pcm RenderReference(const std::vector<uint8_t>& image, int32_t frames, bool looping) {
+Pcm RenderReference(const std::vector<uint8_t>& image, int32_t frames, Looping looping) {
     xm::LoadResult loaded = xm::LoadSong(image.data(), image.size());
     if (!loaded.song) return {};
     xm::RenderSettings settings;
-    settings.looping = looping;
+    settings.looping = looping == Looping::Forever;
     xm::Renderer renderer(*loaded.song, settings);
     Pcm pcm(2 * static_cast<size_t>(frames), 0);
     renderer.Render(pcm.data(), frames);

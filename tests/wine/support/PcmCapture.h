@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ModulePlayer_win.h"
+
 // Interleaved 16-bit stereo frames.
 using Pcm = std::vector<int16_t>;
 constexpr int32_t kRate = 48000;
@@ -15,7 +17,7 @@ constexpr int32_t kBytesPerFrame = 4;
 inline int32_t Frames(const Pcm& pcm) { return static_cast<int32_t>(pcm.size() / 2); }
 
 // The engine rendering the image in-process, with the player's settings.
-Pcm RenderReference(const std::vector<uint8_t>& image, int32_t frames, bool looping);
+Pcm RenderReference(const std::vector<uint8_t>& image, int32_t frames, Looping looping);
 
 // The raw file named by VELLUMAR_CAPTURE, as a Windows path on Z:, or
 // empty when the test runs without a sound device.
