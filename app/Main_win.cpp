@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/base/Fatal.h"
+#include "app/base/Boundary.h"
 #include "app/framework/Framework_win.h"
 #include "app/StartProgram_win.h"
 
@@ -8,11 +8,9 @@
 // StartProgram (MainWindow's created handler runs outside any window
 // procedure) ends the program through the fatal path, not the runtime's.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    try {
+    return RunAtBoundary("StartProgram", [] {
         const int32_t exitCode = StartProgram();
         ShutDownFramework();
         return exitCode;
-    } catch (...) {
-        FatalErrorFromException("StartProgram");
-    }
+    });
 }

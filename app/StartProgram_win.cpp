@@ -11,7 +11,11 @@ int32_t StartProgram() {
     CreditLines = TextArray();
     RegisterExitRoutine(ReleaseGlobals);
     const WindowLayout& mainWindow = MainWindowLayout();
-    if (!CreateFromLayout(mainWindow)) FatalError(std::string(mainWindow.name) + " cannot be created.");
+    if (!CreateFromLayout(mainWindow)) {
+        FatalMessage message;
+        message.Append(mainWindow.name).Append(" cannot be created.");
+        FatalError(message.Chars());
+    }
     RunMessageLoop();
     return 0;
 }

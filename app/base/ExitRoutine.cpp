@@ -12,4 +12,4 @@ void RunExitRoutine() {
     if (routine) routine();
 }
 
-void DropExitRoutine() { Registered = nullptr; }
+void DropExitRoutine() noexcept { Registered = nullptr; }

@@ -8,4 +8,4 @@ using ExitRoutine = void (*)();
 void RegisterExitRoutine(ExitRoutine routine);
 // Runs the registered routine, if any, and forgets it.
 void RunExitRoutine();
-void DropExitRoutine();
+void DropExitRoutine() noexcept;

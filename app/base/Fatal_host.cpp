@@ -3,7 +3,7 @@
 
 #include "app/base/Fatal.h"
 
-void ShowFatalMessageAndExit(const std::string& message) {
-    std::fprintf(stderr, "fatal: %s\n", message.c_str());
+void ShowFatalMessageAndExit(const char* message) noexcept {
+    std::fprintf(stderr, "fatal: %s\n", message);
     std::_Exit(-1);
 }

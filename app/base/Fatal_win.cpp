@@ -2,7 +2,7 @@
 
 #include "app/base/Fatal.h"
 
-void ShowFatalMessageAndExit(const std::string& message) {
-    MessageBoxA(nullptr, message.c_str(), "Vellumar", MB_OK | MB_ICONERROR);
+void ShowFatalMessageAndExit(const char* message) noexcept {
+    MessageBoxA(nullptr, message, "Vellumar", MB_OK | MB_ICONERROR);
     ExitProcess(static_cast<UINT>(-1));
 }

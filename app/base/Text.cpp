@@ -26,8 +26,9 @@ Text Join(const Text& first, const Text& second) {
 
 const Text& TextArray::At(int32_t index) const {
     if (index < 1 || index > Count()) {
-        FatalError("TextArray index " + std::to_string(index) + " outside 1.." +
-                   std::to_string(Count()));
+        FatalMessage message;
+        message.Append("TextArray index ").AppendNumber(index).Append(" outside 1..").AppendNumber(Count());
+        FatalError(message.Chars());
     }
     return elements_[index - 1];
 }

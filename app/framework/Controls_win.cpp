@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-#include "app/base/Fatal.h"
+#include "app/base/Boundary.h"
 #include "platform/InterfaceText_win.h"
 
 namespace {
@@ -59,11 +59,7 @@ LRESULT OnLabelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // Painting allocates the caption: an exception ends the program here
 // rather than unwind into user32.
 LRESULT CALLBACK LabelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    try {
-        return OnLabelMessage(hwnd, message, wParam, lParam);
-    } catch (...) {
-        FatalErrorFromException(kLabelClass);
-    }
+    return RunAtBoundary(kLabelClass, [&] { return OnLabelMessage(hwnd, message, wParam, lParam); });
 }
 
 LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/base/Boundary.h"
 #include "app/base/ExitRoutine.h"
 #include "app/base/Fatal.h"
 #include "app/framework/Controls_win.h"
@@ -226,11 +227,7 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
     }
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!window || FatalErrorBegun()) return DefaultWindowProcedure(hwnd, message, wParam, lParam);
-    try {
-        return OnMessage(*window, message, wParam, lParam);
-    } catch (...) {
-        FatalErrorFromException(window->layout_.name);
-    }
+    return RunAtBoundary(window->layout_.name, [&] { return OnMessage(*window, message, wParam, lParam); });
 }
 
 LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -410,14 +407,12 @@ bool WindowFactory::HandleKey(const MSG& msg) {
 // handler run here, before any window procedure.
 bool WindowFactory::PreDispatch(const MSG& msg) {
     if (FatalErrorBegun()) return false;
+    if (RunAtBoundary("the message loop", [&] { return HandleKey(msg); })) return true;
+    if (msg.message != WM_RBUTTONDOWN) return false;
     Window* owner = nullptr;
-    try {
-        if (HandleKey(msg)) return true;
-        if (msg.message != WM_RBUTTONDOWN) return false;
-        const ControlLayout* control = ControlLayoutOf(msg.hwnd, &owner);
-        if (control && control->rightButtonDown) control->rightButtonDown(*owner);
-    } catch (...) {
-        FatalErrorFromException(owner ? owner->layout_.name : "the message loop");
+    const ControlLayout* control = ControlLayoutOf(msg.hwnd, &owner);
+    if (control && control->rightButtonDown) {
+        RunAtBoundary(owner->layout_.name, [&] { control->rightButtonDown(*owner); });
     }
     return false;
 }
@@ -437,11 +432,7 @@ void RaiseTick(HWND timerControl) {
     Window* owner = nullptr;
     const ControlLayout* control = WindowFactory::ControlLayoutOf(timerControl, &owner);
     if (!control || !control->tick) return;
-    try {
-        control->tick(*owner);
-    } catch (...) {
-        FatalErrorFromException(owner->Layout().name);
-    }
+    RunAtBoundary(owner->Layout().name, [&] { control->tick(*owner); });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // An exception that leaves a handler ends the program through the fatal
-// path, whichever boundary into Windows it reaches. Each case runs in a
+// path, whichever boundary into Windows it reaches, and also when memory has
+// run out and the path itself can allocate nothing. Each case runs in a
 // child of this test, on a window of the test's own layout.
 #include <windows.h>
 
@@ -12,18 +13,29 @@
 #include "app/base/ExitRoutine.h"
 #include "app/framework/Framework_win.h"
 #include "tests/wine/support/ChildProcess.h"
+#include "tests/wine/support/FailingAllocations.h"
 #include "tests/wine/support/ProcessProbe.h"
 
 namespace {
 
 const char kChild[] = "--throw-from";
+const char kOutOfMemory[] = "--out-of-memory";
 const char kMarker[] = "handler-exit-routine-ran.txt";
 const char kWindowName[] = "ThrowingWindow";
 
-std::string Provoke;  // the child's case: which handler is made to run
+std::string Provoke;      // the child's case: which handler is made to run
+bool OutOfMemory = false;  // and whether memory has run out when it throws
 
-void Throw(Window&) { throw std::bad_alloc(); }
-void ThrowOnScroll(Window&, int) { throw std::bad_alloc(); }
+// Throws std::bad_alloc; out of memory, from a failed allocation, with
+// every allocation after it failing too.
+void Throw(Window&) {
+    if (OutOfMemory) {
+        FailAllocationsOnThisThread();
+        ::operator delete(::operator new(64));
+    }
+    throw std::bad_alloc();
+}
+void ThrowOnScroll(Window& window, int) { Throw(window); }
 
 void ProvokeHandler(Window& window) {
     HWND hwnd = window.Handle();
@@ -67,8 +79,9 @@ void WriteMarker() {
     CloseHandle(file);
 }
 
-int RunChild(const char* provoke) {
+int RunChild(const char* provoke, bool outOfMemory) {
     Provoke = provoke;
+    OutOfMemory = outOfMemory;
     StartFramework();
     RegisterExitRoutine(WriteMarker);
     if (!CreateFromLayout(ThrowingLayout())) return 2;
@@ -87,29 +100,36 @@ const BoundaryCase kBoundaries[] = {
 };
 
 TEST(HandlerException, EndsTheProgramAfterOneErrorBoxWithMinusOne) {
-    for (const auto& c : kBoundaries) {
-        DeleteFileA(kMarker);
-        ChildProcess child(std::string(kChild) + " " + c.provoke);
-        ASSERT_TRUE(child.Started());
-        const HWND box = WaitForErrorBox(child.Id());
-        EXPECT_NE(box, nullptr) << c.what << ": no error box";
-        if (box) {
-            EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << c.what;
-            EXPECT_TRUE(BoxSays(box, std::string(kWindowName) + ": std::bad_alloc")) << c.what;
-            Sleep(500);  // time for ten-millisecond ticks to pile up behind the box
-            // The window itself is hidden: the box is all the child shows.
-            EXPECT_EQ(VisibleWindowsOf(child.Id()), 1) << c.what;
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
+    for (bool outOfMemory : {false, true}) {
+        for (const auto& c : kBoundaries) {
+            const std::string what = std::string(c.what) + (outOfMemory ? ", out of memory" : "");
+            DeleteFileA(kMarker);
+            std::string arguments = std::string(kChild) + " " + c.provoke;
+            if (outOfMemory) arguments += std::string(" ") + kOutOfMemory;
+            ChildProcess child(arguments);
+            ASSERT_TRUE(child.Started());
+            const HWND box = WaitForErrorBox(child.Id());
+            EXPECT_NE(box, nullptr) << what << ": no error box";
+            if (box) {
+                EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << what;
+                EXPECT_TRUE(BoxSays(box, std::string(kWindowName) + ": std::bad_alloc")) << what;
+                Sleep(500);  // time for ten-millisecond ticks to pile up behind the box
+                // The window itself is hidden: the box is all the child shows.
+                EXPECT_EQ(VisibleWindowsOf(child.Id()), 1) << what;
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            }
+            EXPECT_EQ(child.WaitForExit(10000), static_cast<DWORD>(-1)) << what;
+            EXPECT_EQ(GetFileAttributesA(kMarker), INVALID_FILE_ATTRIBUTES) << what << ": the exit routine ran";
         }
-        EXPECT_EQ(child.WaitForExit(10000), static_cast<DWORD>(-1)) << c.what;
-        EXPECT_EQ(GetFileAttributesA(kMarker), INVALID_FILE_ATTRIBUTES) << c.what << ": the exit routine ran";
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], kChild) == 0) return RunChild(argv[2]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], kChild) == 0) {
+        return RunChild(argv[2], argc == 4 && std::strcmp(argv[3], kOutOfMemory) == 0);
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
 // An exception on the mixing thread stops the song and nothing else: the
 // About window goes on typing its credits. Through a link seam: this
-// program's xm::Renderer stands in for the engine's and throws std::bad_alloc
-// after a few buffers of a constant level.
+// program's xm::Renderer stands in for the engine's and, after a few buffers
+// of a constant level, runs out of memory: std::bad_alloc from an allocation,
+// and every allocation after it on the mixing thread fails too, so the
+// thread's way out must allocate nothing.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -14,6 +16,7 @@
 
 #include "about/AboutWindow_win.h"
 #include "app/framework/Framework_win.h"
+#include "tests/wine/support/FailingAllocations.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "xm/Renderer.h"
@@ -33,7 +36,11 @@ Renderer::Renderer(const Song&, const RenderSettings&) : state_(std::make_unique
 Renderer::~Renderer() = default;
 
 int32_t Renderer::Render(int16_t* out, int32_t frames) {
-    if (++state_->buffers > kBuffersBeforeThrow) throw std::bad_alloc();
+    if (++state_->buffers > kBuffersBeforeThrow) {
+        FailAllocationsOnThisThread();
+        ::operator delete(::operator new(64));
+        throw std::bad_alloc();
+    }
     std::fill(out, out + 2 * frames, kLevel);
     return frames;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/wine/support/OwnDesktop.h"
 #include "tests/wine/support/RemoteList_win.h"
 
@@ -94,6 +96,37 @@ TEST(WindowListEndToEnd, WindowsThatStopAnsweringAreLeftOutAndVellumarGoesOn) {
         ASSERT_TRUE(ClickRefreshAndWait(controls));
         expected.push_back({"后来的窗口", later.handle()});
         EXPECT_EQ(RemoteListEntries(controls.list), expected);
+    });
+}
+
+// Claims a title longer than any string can hold, as a faulty program may.
+LRESULT CALLBACK EnormousTitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETTEXTLENGTH) return std::numeric_limits<LRESULT>::max();
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST(WindowListEndToEnd, AWindowClaimingAnEnormousTitleIsLeftOutAndVellumarGoesOn) {
+    RunOnDesktopOfItsOwn([] {
+        WindowOnThread lowest{"最底下的窗口"};
+        WindowOnThread below{"下面的窗口"};
+        WindowOnThread enormous{"声称标题极长的窗口", EnormousTitleProc};
+        WindowOnThread above{"上面的窗口"};
+        VellumarProcess app;
+        ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
+        const MainWindowControls controls = ControlsOf(app);
+        ASSERT_TRUE(controls.list && controls.refresh);
+        ASSERT_TRUE(StandInOrder({app.MainWindow(), above.hwnd(), enormous.hwnd(), below.hwnd(), lowest.hwnd()}));
+        const std::vector<ListEntry> expected = {
+            {"下面的窗口", below.handle()},
+            {"上面的窗口", above.handle()},
+            {"Vellumar", HandleOfWindow(app.MainWindow())},
+        };
+        // Twice: the program that refreshed once is still there to refresh again.
+        for (int refresh = 1; refresh <= 2; ++refresh) {
+            ASSERT_TRUE(ClickRefreshAndWait(controls)) << "refresh " << refresh;
+            EXPECT_EQ(RemoteListEntries(controls.list), expected) << "refresh " << refresh;
+        }
+        EXPECT_TRUE(app.Running());
     });
 }
 
