@@ -19,7 +19,7 @@
 #include "app/framework/Framework_win.h"
 #include "app/HelpText.h"
 #include "app/MainWindow_win.h"
-#include "tests/wine/support/RemoteList_win.h"
+#include "tests/wine/support/RemoteList.h"
 #include "tests/wine/support/VellumarProcess.h"
 #include "winlist/WindowList_win.h"
 

@@ -12,7 +12,7 @@
 
 #include "about/AboutWindow_win.h"
 #include "app/MainWindow_win.h"
-#include "tests/wine/app/LayoutAtDpi_win.h"
+#include "tests/wine/app/LayoutAtDpi.h"
 #include "tests/wine/support/VellumarProcess.h"
 
 namespace {

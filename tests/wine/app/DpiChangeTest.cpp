@@ -12,7 +12,7 @@
 #include "about/AboutWindow_win.h"
 #include "app/MainWindow_win.h"
 #include "app/state/ProgramState.h"
-#include "tests/wine/app/LayoutAtDpi_win.h"
+#include "tests/wine/app/LayoutAtDpi.h"
 
 namespace {
 

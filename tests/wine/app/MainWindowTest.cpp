@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/support/TestWindows_win.h"
+#include "tests/wine/support/TestWindows.h"
 
 #include "tests/wine/support/VellumarProcess.h"
 

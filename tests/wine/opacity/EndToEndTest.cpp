@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "tests/wine/support/RemoteList_win.h"
+#include "tests/wine/support/RemoteList.h"
 
 namespace {
 

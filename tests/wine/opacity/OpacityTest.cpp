@@ -9,7 +9,7 @@
 #include "app/MainWindow_win.h"
 #include "app/framework/Framework_win.h"
 #include "opacity/WindowOpacity_win.h"
-#include "tests/wine/support/TestWindows_win.h"
+#include "tests/wine/support/TestWindows.h"
 #include "winlist/WindowList_win.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "tests/wine/support/OwnDesktop.h"
-#include "tests/wine/support/RemoteList_win.h"
+#include "tests/wine/support/RemoteList.h"
 
 namespace {
 

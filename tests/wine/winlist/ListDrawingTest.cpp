@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/wine/support/OwnDesktop.h"
-#include "tests/wine/support/TestWindows_win.h"
+#include "tests/wine/support/TestWindows.h"
 #include "winlist/WindowList_win.h"
 
 namespace {

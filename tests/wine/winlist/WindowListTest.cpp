@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/wine/support/OwnDesktop.h"
-#include "tests/wine/support/TestWindows_win.h"
+#include "tests/wine/support/TestWindows.h"
 #include "winlist/HandleText.h"
 #include "winlist/WindowList_win.h"
 

@@ -1,0 +1,135 @@
+#include "tests/wine/app/LayoutAtDpi.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "about/CreditsText.h"
+
+const std::vector<ControlFigure> kMainWindowFigures = {
+    {"按钮3", "Button", "关于程序", 264, 216, 80, 24},
+    {"按钮2", "Button", "帮助注意", 148, 216, 80, 24},
+    {"按钮1", "Button", "刷新列表", 34, 216, 80, 24},
+    {"滑块条1", "msctls_trackbar32", "", 8, 192, 360, 24},
+    {"列表框1", "ListBox", "", 8, 8, 360, 184},
+};
+
+const std::vector<ControlFigure> kAboutWindowFigures = {
+    {"标签", "VellumarLabel", "", 8, 8, 328, 61},
+};
+
+RECT ScaledPlace(const ControlFigure& figure, int dpi) {
+    const int left = MulDiv(figure.x, dpi, 96), top = MulDiv(figure.y, dpi, 96);
+    return {left, top, left + MulDiv(figure.width, dpi, 96), top + MulDiv(figure.height, dpi, 96)};
+}
+
+bool Near(const RECT& actual, const RECT& expected, int slack) {
+    return std::abs(actual.left - expected.left) <= slack && std::abs(actual.top - expected.top) <= slack &&
+           std::abs(actual.right - expected.right) <= slack && std::abs(actual.bottom - expected.bottom) <= slack;
+}
+
+int LogPixelsY() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+std::string Describe(const RECT& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%ld, %ld) %ld x %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return text;
+}
+
+namespace {
+
+HFONT FontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)); }
+
+// The place of a child in its parent's client coordinates.
+RECT PlaceIn(HWND parent, HWND child) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+void ExpectGuiFontAt(HFONT font, int dpi, const char* what) {
+    LOGFONTW stock = {}, actual = {};
+    ASSERT_EQ(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock), static_cast<int>(sizeof stock));
+    ASSERT_EQ(GetObjectW(font, sizeof actual, &actual), static_cast<int>(sizeof actual)) << what << ": no font";
+    EXPECT_EQ(actual.lfHeight, MulDiv(stock.lfHeight, dpi, LogPixelsY()))
+        << what << ": the stock font's height " << stock.lfHeight << " is made for " << LogPixelsY() << " DPI";
+    EXPECT_EQ(actual.lfWeight, stock.lfWeight) << what;
+    EXPECT_EQ(std::wstring(actual.lfFaceName), std::wstring(stock.lfFaceName)) << what;
+}
+
+// The item height a list box gets from this font alone.
+LRESULT PlainItemHeight(HFONT font) {
+    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const LRESULT height = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+    DestroyWindow(list);
+    return height;
+}
+
+// The caption on one line in the button's font, with room left for the
+// button's edges: 8 pixels across and 4 down at 96 DPI.
+void ExpectCaptionFits(HWND button, int dpi, const char* what) {
+    wchar_t caption[64] = L"";
+    const int length = GetWindowTextW(button, caption, 64);
+    HDC dc = GetDC(button);
+    HGDIOBJ previous = SelectObject(dc, FontOf(button));
+    SIZE text = {};
+    GetTextExtentPoint32W(dc, caption, length, &text);
+    SelectObject(dc, previous);
+    ReleaseDC(button, dc);
+    RECT client;
+    GetClientRect(button, &client);
+    EXPECT_LE(text.cx + MulDiv(8, dpi, 96), client.right) << what << ": caption " << text.cx << " px wide";
+    EXPECT_LE(text.cy + MulDiv(4, dpi, 96), client.bottom) << what << ": caption " << text.cy << " px high";
+}
+
+// Each credit line with its cursor, wrapped as the label wraps it and in
+// the label's font, within the label.
+void ExpectCreditsFit(HWND label) {
+    RECT client;
+    GetClientRect(label, &client);
+    HDC dc = GetDC(label);
+    HGDIOBJ previous = SelectObject(dc, FontOf(label));
+    const TextArray lines = SplitAtBar(CreditsText);
+    for (int32_t i = 1; i <= lines.Count(); ++i) {
+        const Text typed = Join(lines.At(i), "_");
+        RECT drawn = client;
+        DrawTextA(dc, typed.c_str(), -1, &drawn, DT_CALCRECT | DT_LEFT | DT_WORDBREAK);
+        EXPECT_LE(drawn.right, client.right) << "credit line " << i << " drawn " << Describe(drawn);
+        EXPECT_LE(drawn.bottom, client.bottom) << "credit line " << i << " drawn " << Describe(drawn);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+}
+
+}  // namespace
+
+void ExpectLaidOutAt(const Window& window, int dpi) {
+    const bool main = std::string(window.Layout().name) == "MainWindow";
+    SCOPED_TRACE(std::string(window.Layout().name) + " at " + std::to_string(dpi) + " DPI");
+    HFONT font = FontOf(window.Handle());
+    ExpectGuiFontAt(font, dpi, "the window's font");
+    for (const ControlFigure& figure : main ? kMainWindowFigures : kAboutWindowFigures) {
+        HWND control = window.Control(figure.name);
+        ASSERT_NE(control, nullptr) << figure.name;
+        const RECT place = PlaceIn(window.Handle(), control), expected = ScaledPlace(figure, dpi);
+        EXPECT_TRUE(Near(place, expected, 1))
+            << figure.name << " at " << Describe(place) << ", expected " << Describe(expected);
+        if (std::string(figure.windowClass) == "msctls_trackbar32") continue;  // keeps no font
+        EXPECT_EQ(FontOf(control), font) << figure.name << " has the window's font";
+        if (std::string(figure.windowClass) == "Button") ExpectCaptionFits(control, dpi, figure.name);
+        if (std::string(figure.windowClass) == "ListBox") {
+            EXPECT_EQ(SendMessageA(control, LB_GETITEMHEIGHT, 0, 0), PlainItemHeight(font) + 1) << figure.name;
+        }
+        if (std::string(figure.windowClass) == "VellumarLabel") ExpectCreditsFit(control);
+    }
+}
