@@ -14,7 +14,7 @@ packages=(
   locales fonts-wqy-microhei fonts-wine
   libgtest-dev googletest libbenchmark-dev
   libopenmpt-dev openmpt123 libxmp-dev xmp time libfftw3-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   python3 python3-numpy python3-scipy
 )
 

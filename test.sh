@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 VELLUMAR_WARNINGS_AS_ERRORS=ON ./build.sh || exit 1
 
 status=0
+echo "== format"
+tests/format.sh || status=1
 echo "== host tests"
 ctest --test-dir build/host --output-on-failure || status=1
 echo "== host tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -66,12 +66,14 @@ WindowLayout MakeAboutWindowLayout() {
         .visibleAtCreation = true,
         .topmost = true,
         .keyboardNavigation = false,  // Esc does not close it
+        // clang-format off
         .controls = {
             {.name = k时钟1, .kind = ControlKind::Timer, .x = 56, .y = 88, .width = 26, .height = 26,
              .tick = 时钟1_Tick},
             {.name = k标签, .kind = ControlKind::Label, .x = 8, .y = 8, .width = 328, .height = 61,
              .textColour = kGreen, .backColour = kBlack},
         },
+        // clang-format on
         .created = AboutWindow_Created,
         .destroying = AboutWindow_Closing,
     };

@@ -73,6 +73,7 @@ WindowLayout MakeMainWindowLayout() {
         .visibleAtCreation = false,  // the created handler shows it
         .topmost = false,
         .keyboardNavigation = true,
+        // clang-format off
         .controls = {
             {.name = k按钮3, .kind = ControlKind::PushButton, .x = 264, .y = 216, .width = 80, .height = 24,
              .caption = "关于程序", .style = kButtonStyle, .clicked = 按钮3_Click},
@@ -88,6 +89,7 @@ WindowLayout MakeMainWindowLayout() {
              .exStyle = WS_EX_CLIENTEDGE, .rightButtonDown = 列表框1_RightButtonDown,
              .menuKey = 列表框1_MenuKey},
         },
+        // clang-format on
         .tabOrder = {k列表框1, k滑块条1, k按钮1, k按钮2, k按钮3},
         .popupMenu = {{"半透明", 半透明_Click}, {"恢复", 恢复_Click}},
         .created = MainWindow_Created,

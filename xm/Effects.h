@@ -6,6 +6,7 @@
 
 namespace xm {
 
+// clang-format off
 enum Effect : uint8_t {
     kArpeggio = 0x0, kPortaUp = 0x1, kPortaDown = 0x2, kTonePorta = 0x3, kVibrato = 0x4,
     kTonePortaVolumeSlide = 0x5, kVibratoVolumeSlide = 0x6, kTremolo = 0x7, kSetPanning = 0x8,
@@ -14,6 +15,7 @@ enum Effect : uint8_t {
     kKeyOff = 0x14, kSetEnvelopePosition = 0x15, kPanningSlide = 0x19, kMultiRetrig = 0x1B,
     kTremor = 0x1D, kExtraFinePorta = 0x21, kEffectCount = 36,
 };
+// clang-format on
 
 // Parameters of the extended effect (Exy) that the row reading treats apart.
 constexpr uint8_t kNoteDelayFirst = 0xD1, kNoteDelayLast = 0xDF, kRetrigZero = 0x90;

@@ -15,6 +15,7 @@ namespace {
 
 const int32_t P = kPeriodC4;
 
+// clang-format off
 const std::vector<TraceCase> kEffectTraces = {
     {"A0x slides down on ticks 1 and 2; A00 reuses the memory",
      {{C4, 1, 0, 0xA, 0x02}, {0, 0, 0, 0xA, 0x00}},
@@ -82,6 +83,7 @@ const std::vector<TraceCase> kEffectTraces = {
      {{0, 0, P - 3, 64, 128}, {0, 1, P - 6, 64, 128}, {0, 2, P - 8, 64, 128}, {1, 0, P + 8, 64, 128}, {1, 1, P + 8, 64, 128}, {1, 2, P + 8, 64, 128}},
      true, 0, {1, 3, 8, 32}},
 };
+// clang-format on
 
 TEST(Replayer, EffectTraces) { ExpectTraces(kEffectTraces); }
 
@@ -105,6 +107,7 @@ std::vector<Cell> NoteThenRests() {
 // FT2's waveforms at half-wave steps 29, 30, 31, 0, 1 (depth 15 vibrato,
 // depth 8 tremolo): sine 74, 49, 24, 0, 24; ramp 232, 240, 248, then
 // 0 ^ 255 and 8 ^ 255; square 255. Tick 0 keeps the value of the tick before.
+// clang-format off
 const std::vector<TraceCase> kWaveformTraces = {
     {"vibrato sine through position 128",
      AcrossTheTurn({C4, 1, 0, 0xE, 0x40}, {0, 0, 0, 0x4, 0x1F}),
@@ -167,6 +170,7 @@ const std::vector<TraceCase> kWaveformTraces = {
      {{42, 0, P - 15, 64, 128}, {42, 1, P - 15, 64, 128}, {42, 2, P - 15, 64, 128}, {43, 0, P + 14, 64, 128}},
      true, 126, {3, 0, 15, 1}},
 };
+// clang-format on
 
 TEST(Replayer, WaveformsTurnWhereFt2s) { ExpectTraces(kWaveformTraces); }
 
@@ -206,6 +210,7 @@ TEST(Replayer, RetriggerVolumeFollowsFt2sTableForEveryX) {
 
 // FT2 keeps periods in 16 bits; these slides cross its limits. Linear C-7 is
 // 2304, Amiga C-0 27392 and C-4 1712.
+// clang-format off
 const std::vector<TraceCase> kPeriodLimitTraces = {
     {"1xx stops at period 1 (linear)",
      {{C7, 1, 0, 0x1, 0xFF}, {0, 0, 0, 0x1, 0x00}},
@@ -252,6 +257,7 @@ const std::vector<TraceCase> kPeriodLimitTraces = {
      {{0, 0, 1697, 64, 128}, {0, 1, 677, 64, 128}, {0, 2, 16, 64, 128}, {1, 0, 16, 64, 128}, {1, 1, 0, 64, 128}, {1, 2, 0, 64, 128}},
      false, 0, {1, 0, 15, 63}},
 };
+// clang-format on
 
 TEST(Replayer, PeriodsAreSixteenBitNumbers) { ExpectTraces(kPeriodLimitTraces); }
 

@@ -51,6 +51,7 @@ TEST(Replayer, EnvelopeLoopsTickByTick) {
     };
     constexpr uint8_t kOnLoop = xm::kEnvelopeOn | xm::kEnvelopeLoop;
     constexpr uint8_t kOnLoopSustain = kOnLoop | xm::kEnvelopeSustain;
+    // clang-format off
     const Case cases[] = {
         {"volume, loop 1..3", false, 1, 3, 0, kOnLoop, false,
          {0, 16, 32, 48, 64, 56, 32, 48, 64, 56, 32, 48, 64, 56}},
@@ -68,6 +69,7 @@ TEST(Replayer, EnvelopeLoopsTickByTick) {
         {"panning, a one-point loop is never taken", true, 2, 2, 0, kOnLoop, false,
          {0, 16, 32, 48, 64, 56, 48, 24, 0, 0, 0, 0}},
     };
+    // clang-format on
     const std::vector<Envelope::Point> points = {{0, 0}, {2, 32}, {4, 64}, {6, 48}, {8, 0}};
     for (const Case& c : cases) {
         std::vector<Cell> rows(5);
@@ -98,6 +100,7 @@ TEST(Replayer, EnvelopeLoopsTickByTick) {
 TEST(Replayer, PanningSustainIsReleasedOnlyOnTheTickItIsReached) {
     struct Case { const char* what; Cell keyOffRow; std::vector<Tick> expect; };
     // Panning envelope 32 -> 0 at tick 3 (sustain) -> 48 at tick 5.
+    // clang-format off
     const Case cases[] = {
         {"note-off on the sustain tick: the envelope goes on to its end",
          {xm::kNoteOff, 0, 0, 0, 0},
@@ -108,6 +111,7 @@ TEST(Replayer, PanningSustainIsReleasedOnlyOnTheTickItIsReached) {
          {{0, 0, P, 64, 128}, {0, 1, P, 64, 85}, {0, 2, P, 64, 42}, {1, 0, P, 64, 0}, {1, 1, P, 64, 0},
           {1, 2, P, 64, 0}, {2, 0, P, 64, 0}, {2, 1, P, 64, 0}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Module m = OneChannel({{C4, 1, 0, 0, 0}, c.keyOffRow, {}});
