@@ -11,9 +11,7 @@ namespace {
 constexpr const char k时钟1[] = "时钟1";
 constexpr const char k标签[] = "标签";
 
-CreditsState Credits() {
-    return {CreditLines, LineCount, CurrentLine, TypedBytes, LineBytes};
-}
+CreditsState Credits() { return {CreditLines, LineCount, CurrentLine, TypedBytes, LineBytes}; }
 
 class TimerControl : public CreditsTimer {
 public:
@@ -47,9 +45,7 @@ void 时钟1_Tick(Window& window) {
     TypeCreditsTick(Credits(), timer, label);
 }
 
-void AboutWindow_Closing(Window&) {
-    StopModule();
-}
+void AboutWindow_Closing(Window&) { StopModule(); }
 
 const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kGreen = RGB(0, 255, 0);

@@ -27,8 +27,7 @@ void MainWindow_Created(Window& window) {
     const double target = static_cast<double>(outer.bottom - outer.top) + window.Scaled(kClientHeight);
     GetClientRect(hwnd, &client);
     const int height = static_cast<int>(target - (client.bottom - client.top));
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RefreshWindowList(window.Control(k列表框1));
 }
 

@@ -72,8 +72,8 @@ HWND CreateWindowWithText(DWORD exStyle, const char* windowClass, const char* te
         return CreateWindowExA(exStyle, windowClass, text, style, x, y, width, height, parent, nullptr, instance,
                                param);
     }
-    return CreateWindowExW(exStyle, Wide(windowClass).c_str(), Wide(text).c_str(), style, x, y, width, height,
-                           parent, nullptr, instance, param);
+    return CreateWindowExW(exStyle, Wide(windowClass).c_str(), Wide(text).c_str(), style, x, y, width, height, parent,
+                           nullptr, instance, param);
 }
 
 void SetShownText(HWND hwnd, const char* text) {

@@ -5,14 +5,12 @@ HWND CreateListBox(DWORD exStyle, DWORD style, int x, int y, int width, int heig
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-void ClearListBox(HWND listBox) {
-    SendMessageA(listBox, LB_RESETCONTENT, 0, 0);
-}
+void ClearListBox(HWND listBox) { SendMessageA(listBox, LB_RESETCONTENT, 0, 0); }
 
 int32_t InsertListEntry(HWND listBox, int32_t position, const std::wstring& text, int32_t itemValue) {
     if (position < 0) return -1;
-    const LRESULT at = SendMessageW(listBox, LB_INSERTSTRING, static_cast<WPARAM>(position),
-                                    reinterpret_cast<LPARAM>(text.c_str()));
+    const LRESULT at =
+        SendMessageW(listBox, LB_INSERTSTRING, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.c_str()));
     if (at < 0) return -1;
     SendMessageA(listBox, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(itemValue));
     return static_cast<int32_t>(at);
@@ -28,17 +26,15 @@ int32_t ListItemValue(HWND listBox, int32_t position) {
     return static_cast<int32_t>(SendMessageA(listBox, LB_GETITEMDATA, static_cast<WPARAM>(position), 0));
 }
 
-int32_t ListSelection(HWND listBox) {
-    return static_cast<int32_t>(SendMessageA(listBox, LB_GETCURSEL, 0, 0));
-}
+int32_t ListSelection(HWND listBox) { return static_cast<int32_t>(SendMessageA(listBox, LB_GETCURSEL, 0, 0)); }
 
 POINT MenuPlaceForSelection(HWND listBox) {
     POINT place = {0, 0};
     RECT client, row;
     GetClientRect(listBox, &client);
     const LRESULT selected = SendMessageA(listBox, LB_GETCURSEL, 0, 0);
-    if (selected >= 0 &&
-        SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
+    if (selected >= 0 && SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(selected),
+                                      reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
         const POINT middle = {row.left, (row.top + row.bottom) / 2};
         if (PtInRect(&client, middle)) place = middle;
     }

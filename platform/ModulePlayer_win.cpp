@@ -56,8 +56,7 @@ void MixUntilStopped(Playback& playback) {
 DWORD WINAPI MixingThread(void* parameter) {
     try {
         MixUntilStopped(*static_cast<Playback*>(parameter));
-    } catch (...) {
-    }
+    } catch (...) {}
     return 0;
 }
 

@@ -2,9 +2,7 @@
 
 #include <cpuid.h>
 
-bool Sse2FromCpuid(uint32_t highestLeaf, uint32_t leaf1Edx) {
-    return highestLeaf >= 1 && (leaf1Edx & bit_SSE2) != 0;
-}
+bool Sse2FromCpuid(uint32_t highestLeaf, uint32_t leaf1Edx) { return highestLeaf >= 1 && (leaf1Edx & bit_SSE2) != 0; }
 
 namespace {
 

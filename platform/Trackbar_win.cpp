@@ -2,6 +2,4 @@
 
 #include <commctrl.h>
 
-int32_t TrackbarPosition(HWND trackbar) {
-    return static_cast<int32_t>(SendMessageA(trackbar, TBM_GETPOS, 0, 0));
-}
+int32_t TrackbarPosition(HWND trackbar) { return static_cast<int32_t>(SendMessageA(trackbar, TBM_GETPOS, 0, 0)); }

@@ -25,8 +25,8 @@ bool WaveOut::Open() {
     bufferReturned_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     WAVEFORMATEX format = StereoPcm16();
     if (!samples_ || !bufferReturned_ ||
-        waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(bufferReturned_), 0,
-                    CALLBACK_EVENT) != MMSYSERR_NOERROR) {
+        waveOutOpen(&device_, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(bufferReturned_), 0, CALLBACK_EVENT) !=
+            MMSYSERR_NOERROR) {
         device_ = nullptr;
         Close();
         return false;

@@ -6,10 +6,6 @@
 
 #include <cstdint>
 
-inline HWND WindowFromHandle(int32_t handle) {
-    return reinterpret_cast<HWND>(static_cast<intptr_t>(handle));
-}
+inline HWND WindowFromHandle(int32_t handle) { return reinterpret_cast<HWND>(static_cast<intptr_t>(handle)); }
 
-inline int32_t HandleOfWindow(HWND hwnd) {
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd));
-}
+inline int32_t HandleOfWindow(HWND hwnd) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(hwnd)); }

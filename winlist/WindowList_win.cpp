@@ -91,6 +91,4 @@ void RefreshWindowList(HWND listBox) {
     DeleteListEntry(listBox, 0);
 }
 
-int32_t SelectedWindowHandle(HWND listBox) {
-    return ListItemValue(listBox, ListSelection(listBox));
-}
+int32_t SelectedWindowHandle(HWND listBox) { return ListItemValue(listBox, ListSelection(listBox)); }

@@ -29,8 +29,8 @@ using Long2 = int64_t __attribute__((vector_size(16)));
 using Short8 = int16_t __attribute__((vector_size(16)));
 
 struct Kernels {
-    std::array<Float4, kPhases> cubic{};                 // taps at -1..+2
-    std::array<std::array<Float4, 2>, kPhases> sinc{};   // taps at -3..+4
+    std::array<Float4, kPhases> cubic{};                // taps at -1..+2
+    std::array<std::array<Float4, 2>, kPhases> sinc{};  // taps at -3..+4
     Kernels() {
         for (int32_t p = 0; p < kPhases; ++p) {
             double t = static_cast<double>(p) / kPhases, t2 = t * t, t3 = t2 * t;
@@ -42,7 +42,9 @@ struct Kernels {
                 double x = (k - 3) - t;  // taps at -3..+4 around the position
                 double sinc = std::abs(x) < 1e-9 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
                 double w = x / 4.0;  // Blackman window over -4..4
-                double window = std::abs(w) >= 1 ? 0 : 0.42 + 0.5 * std::cos(std::numbers::pi * w) + 0.08 * std::cos(2 * std::numbers::pi * w);
+                double window = std::abs(w) >= 1 ? 0
+                                                 : 0.42 + 0.5 * std::cos(std::numbers::pi * w) +
+                                                       0.08 * std::cos(2 * std::numbers::pi * w);
                 taps[k] = sinc * window;
                 sum += taps[k];
             }
@@ -130,7 +132,7 @@ Float4 ReadTwo(const int16_t* f, int64_t position, int64_t step, UInt4 fractions
         float a = f[position >> 32], b = f[next >> 32];
         return Float4{a, a, b, b};
     } else if constexpr (kind == Interpolation::Linear) {  // Read's arithmetic, lane by lane
-        int32_t pairA, pairB;  // the two frames each position lies between
+        int32_t pairA, pairB;                              // the two frames each position lies between
         std::memcpy(&pairA, f + (position >> 32), sizeof pairA);
         std::memcpy(&pairB, f + (next >> 32), sizeof pairB);
         Float4 x = Widen(std::bit_cast<Short8>(Int4{pairA, pairB, 0, 0}), false);
@@ -257,8 +259,11 @@ void MixVoice(Voice& v, float* mix, int32_t frames) {
 }  // namespace
 
 Mixer::Mixer(int32_t channels, int32_t sampleRate, Interpolation interpolation, bool volumeRamp)
-    : sampleRate_(sampleRate), interpolation_(interpolation), volumeRamp_(volumeRamp),
-      quickRampFrames_(std::max(1, sampleRate / 200)), voices_(2 * channels) {
+    : sampleRate_(sampleRate),
+      interpolation_(interpolation),
+      volumeRamp_(volumeRamp),
+      quickRampFrames_(std::max(1, sampleRate / 200)),
+      voices_(2 * channels) {
     KernelsOnce();
 }
 

@@ -18,7 +18,7 @@ struct Voice {
     bool backwards = false;          // in a ping-pong loop
     float left = 0, right = 0;       // current gains
     float leftStep = 0, rightStep = 0;
-    int32_t rampLeft = 0;            // frames until the gains reach their target
+    int32_t rampLeft = 0;  // frames until the gains reach their target
     float leftTarget = 0, rightTarget = 0;
 };
 
@@ -51,7 +51,7 @@ private:
     int32_t sampleRate_;
     Interpolation interpolation_;
     bool volumeRamp_;
-    int32_t quickRampFrames_;  // FT2's 5 ms
+    int32_t quickRampFrames_;    // FT2's 5 ms
     std::vector<Voice> voices_;  // channels, then their fade-out voices
     std::array<float, 2 * kMaxFrames> mix_{};
 };

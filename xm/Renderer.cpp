@@ -18,7 +18,8 @@ VoiceUpdate VoiceOf(const Channel& ch) {
 
 struct Renderer::State {
     State(const Song& song, const RenderSettings& s)
-        : sampleRate(std::clamp(s.sampleRate, 8000, 192000)), replayer(song, s.looping, s.stopOnRevisit),
+        : sampleRate(std::clamp(s.sampleRate, 8000, 192000)),
+          replayer(song, s.looping, s.stopOnRevisit),
           mixer(song.channels, sampleRate, s.interpolation, s.volumeRamp) {}
 
     // A tick lasts 2.5 / tempo seconds, in whole frames as FT2 counts them

@@ -17,9 +17,12 @@ const Cell kBlankCell{};
 }  // namespace
 
 Replayer::Replayer(const Song& song, bool looping, bool stopOnRevisit)
-    : song_(song), looping_(looping),
-      channels_(song.channels), played_(stopOnRevisit ? std::make_unique<PlayedRows>() : nullptr),
-      speed_(song.speed), tempo_(song.tempo) {
+    : song_(song),
+      looping_(looping),
+      channels_(song.channels),
+      played_(stopOnRevisit ? std::make_unique<PlayedRows>() : nullptr),
+      speed_(song.speed),
+      tempo_(song.tempo) {
     for (Channel& ch : channels_) ch.instrument = &song_.instruments[0];
     EnterOrder(0);
 }
@@ -109,10 +112,8 @@ void Replayer::ReadCell(Channel& ch, const Cell& cell) {
             return;
         }
     }
-    if (cell.note == kNoteOff)
-        KeyOff(ch);
-    else
-        StartNote(ch, cell.note, cell.effect, cell.param);
+    if (cell.note == kNoteOff) KeyOff(ch);
+    else StartNote(ch, cell.note, cell.effect, cell.param);
     if (instrument) InstrumentGiven(ch, cell.note);
     FirstTickEffects(ch);
 }
@@ -162,9 +163,9 @@ void Replayer::SetTonePortaTarget(Channel& ch, const Cell& cell, bool instrument
         int32_t index = NotePeriodIndex(((cell.note - 1 + ch.relativeNote) & 0xFF) + 1, ch.finetune);
         if (index < kPeriodTableSize) {
             ch.portaTarget = NotePeriod(song_.linearPeriods, index);
-            ch.portaDirection = ch.portaTarget == ch.realPeriod ? kPortaNone
+            ch.portaDirection = ch.portaTarget == ch.realPeriod  ? kPortaNone
                                 : ch.portaTarget > ch.realPeriod ? kPeriodRises
-                                                                  : kPeriodFalls;
+                                                                 : kPeriodFalls;
         }
     }
     if (instrument) InstrumentGiven(ch, cell.note);

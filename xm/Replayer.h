@@ -23,15 +23,15 @@ struct Channel {
     int32_t instrumentNumber = 0;  // 0..128, last one given
     int32_t note = 0;              // 1..96, last one played
     int32_t relativeNote = 0;
-    int32_t finetune = 0;          // -128..127
-    Cell cell;                     // the row's cell (note/instrument as read)
+    int32_t finetune = 0;  // -128..127
+    Cell cell;             // the row's cell (note/instrument as read)
     uint8_t effect = 0, param = 0, volumeColumn = 0;
 
-    int32_t realVolume = 0, volume = 0;  // 0..64: set/slid value, value heard this tick
+    int32_t realVolume = 0, volume = 0;             // 0..64: set/slid value, value heard this tick
     int32_t sampleVolume = 0, samplePanning = 128;  // defaults a new note or instrument recalls
-    int32_t panning = 128;               // 0..255
-    int32_t finalVolume = 0;             // 0..65535 after global volume, envelope, fadeout
-    int32_t finalPanning = 128;          // 0..255 after the panning envelope
+    int32_t panning = 128;                          // 0..255
+    int32_t finalVolume = 0;                        // 0..65535 after global volume, envelope, fadeout
+    int32_t finalPanning = 128;                     // 0..255 after the panning envelope
     // Periods are 16-bit numbers in FT2: the set/slid one is compared as
     // signed and wraps; the one heard (vibrato, arpeggio) and the one after
     // auto-vibrato are unsigned.
@@ -56,10 +56,10 @@ struct Channel {
     int32_t loopRow = 0, loopCount = 0;  // E6x
 
     struct EnvelopeState {
-        int32_t tick = 0, point = 0;  // position: ticks, current point
+        int32_t tick = 0, point = 0;   // position: ticks, current point
         int32_t value = 0, delta = 0;  // 8.8 fixed value 0..64, step per tick
     } volumeEnvelope, panningEnvelope;
-    bool sustained = true;  // key not released yet
+    bool sustained = true;                            // key not released yet
     int32_t fadeoutVolume = 32768, fadeoutSpeed = 0;  // 0..32768 (full), taken off each tick once released
     int32_t autoVibratoPosition = 0, autoVibratoDepth = 0, autoVibratoSweep = 0;  // depth 8.8
 
@@ -77,7 +77,7 @@ public:
     Replayer(const Song& song, bool looping, bool stopOnRevisit);
     // Runs one tick; false once the song has ended (nothing was played).
     bool Tick();
-    int32_t Tempo() const { return tempo_; }  // BPM: a tick lasts 2.5 / tempo seconds
+    int32_t Tempo() const { return tempo_; }                    // BPM: a tick lasts 2.5 / tempo seconds
     const PlayPosition& Position() const { return position_; }  // of the last tick run
     int32_t GlobalVolume() const { return globalVolume_; }
     int32_t ChannelCount() const { return song_.channels; }

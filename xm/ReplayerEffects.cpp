@@ -62,11 +62,8 @@ int32_t Replayer::FirstTickVolumeColumn(Channel& ch) {
     case 0xA:  // set vibrato speed; A0 keeps it
         if (x) ch.vibratoSpeed = x << 2;
         return x << 2;
-    case kVolumeColumnSetPanning:
-        ApplyVolumeColumnSetters(ch);
-        return ch.panning;
-    default:
-        return v;
+    case kVolumeColumnSetPanning: ApplyVolumeColumnSetters(ch); return ch.panning;
+    default: return v;
     }
 }
 
@@ -96,8 +93,7 @@ void Replayer::FirstTickEffects(Channel& ch) {
             SlidePeriodDown(ch, ch.extraFinePortaDownSpeed);
         }
         return;
-    default:
-        SongEffects(ch);
+    default: SongEffects(ch);
     }
 }
 
@@ -105,10 +101,8 @@ void Replayer::FirstTickEffects(Channel& ch) {
 void Replayer::SongEffects(Channel& ch) {
     switch (ch.effect) {
     case kPositionJump:  // Bxx
-        if (ch.param == 0 || ch.param > song_.length)
-            jumpPastEnd_ = true;
-        else
-            order_ = ch.param - 1;
+        if (ch.param == 0 || ch.param > song_.length) jumpPastEnd_ = true;
+        else order_ = ch.param - 1;
         breakRow_ = 0;
         orderJump_ = true;
         break;
@@ -118,9 +112,7 @@ void Replayer::SongEffects(Channel& ch) {
         orderJump_ = true;
         break;
     }
-    case kExtended:
-        FirstTickExtended(ch);
-        break;
+    case kExtended: FirstTickExtended(ch); break;
     case kSetSpeed:  // Fxx: below 32 ticks per row, from 32 BPM
         if (ch.param >= 32) {
             tempo_ = ch.param;
@@ -136,8 +128,7 @@ void Replayer::SongEffects(Channel& ch) {
     case kSetEnvelopePosition:  // Lxx
         SetEnvelopePosition(ch);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -225,8 +216,7 @@ void Replayer::PerTickVolumeColumn(Channel& ch) {
     case 0xF:  // tone portamento
         TonePorta(ch);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -239,8 +229,14 @@ void Replayer::PerTickEffects(Channel& ch) {
     case kPortaDown: PortaDown(ch); break;
     case kTonePorta: TonePorta(ch); break;
     case kVibrato: Vibrato(ch); break;
-    case kTonePortaVolumeSlide: TonePorta(ch); VolumeSlide(ch); break;
-    case kVibratoVolumeSlide: VibratoStep(ch); VolumeSlide(ch); break;
+    case kTonePortaVolumeSlide:
+        TonePorta(ch);
+        VolumeSlide(ch);
+        break;
+    case kVibratoVolumeSlide:
+        VibratoStep(ch);
+        VolumeSlide(ch);
+        break;
     case kTremolo: Tremolo(ch); break;
     case kVolumeSlide: VolumeSlide(ch); break;
     case kExtended: PerTickExtended(ch); break;
@@ -273,8 +269,7 @@ void Replayer::PerTickExtended(Channel& ch) {
     case 0xD:  // EDx note delay
         if ((TickInRow() & 0xFF) == x) NoteDelay(ch);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -294,10 +289,8 @@ int32_t Replayer::SnapToNote(const Channel& ch, int32_t period, int32_t semitone
     for (int32_t i = 0; i < 8; ++i) {  // binary search, in FT2's half-index steps
         int32_t probe = (((low + high) >> 1) & ~31) + fine;
         int32_t index = std::clamp((probe - 16) >> 1, 0, kPeriodTableSize - 1);
-        if (period >= NotePeriod(linear, index))
-            high = (probe - fine) & ~31;
-        else
-            low = (probe - fine) & ~31;
+        if (period >= NotePeriod(linear, index)) high = (probe - fine) & ~31;
+        else low = (probe - fine) & ~31;
     }
     int32_t target = std::max(0, low + fine + (semitones << 5));
     if (target >= (8 * 12 * 16 + 15) * 2 - 1) target = (8 * 12 * 16 + 15) * 2;  // FT2's edge case
@@ -309,7 +302,8 @@ void Replayer::Arpeggio(Channel& ch) {  // 0xy
     // past the table's end from 16 on.
     int32_t left = timer_;
     int32_t step = left < 16 ? left % 3 : left == 16 ? 0 : 2;
-    int32_t period = step == 0 ? ch.realPeriod : SnapToNote(ch, ch.realPeriod, step == 1 ? ch.param >> 4 : ch.param & 0x0F);
+    int32_t period =
+        step == 0 ? ch.realPeriod : SnapToNote(ch, ch.realPeriod, step == 1 ? ch.param >> 4 : ch.param & 0x0F);
     ch.period = static_cast<uint16_t>(period);
 }
 
@@ -331,10 +325,12 @@ void Replayer::TonePorta(Channel& ch) {  // 3xx, 5xy, volume column Fx
     // again, so the period holds there until a new note sets a new target.
     if (ch.portaDirection == kPeriodFalls) {
         ch.realPeriod = static_cast<int16_t>(ch.realPeriod - ch.portaSpeed);
-        if (ch.realPeriod <= ch.portaTarget) ch.portaDirection = kPeriodRises, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
+        if (ch.realPeriod <= ch.portaTarget)
+            ch.portaDirection = kPeriodRises, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
     } else {
         ch.realPeriod = static_cast<int16_t>(ch.realPeriod + ch.portaSpeed);
-        if (ch.realPeriod >= ch.portaTarget) ch.portaDirection = kPeriodRises, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
+        if (ch.realPeriod >= ch.portaTarget)
+            ch.portaDirection = kPeriodRises, ch.realPeriod = static_cast<int16_t>(ch.portaTarget);
     }
     ch.period = static_cast<uint16_t>(ch.glissando ? SnapToNote(ch, ch.realPeriod, 0) : ch.realPeriod);
 }
@@ -351,7 +347,7 @@ void Replayer::VibratoStep(Channel& ch) {
     switch (ch.waveControl & 3) {
     case 0: depth = VibratoSine(step); break;
     case 1: depth = (step * 8) ^ (ch.vibratoPosition >= 128 ? 0xFF : 0); break;  // ramp
-    default: depth = 255; break;  // square
+    default: depth = 255; break;                                                 // square
     }
     depth = (depth * ch.vibratoDepth) >> 5;
     ch.period = static_cast<uint16_t>(ch.vibratoPosition >= 128 ? ch.realPeriod - depth : ch.realPeriod + depth);

@@ -91,9 +91,9 @@ void PlaceEnvelope(const Envelope& e, Channel::EnvelopeState& s, int32_t tick) {
 
 int32_t AutoVibratoWave(int32_t type, int32_t position) {
     switch (type) {
-    case 1: return position > 127 ? 64 : -64;                      // square
-    case 2: return (((position >> 1) + 64) & 127) - 64;            // ramp up
-    case 3: return (((0 - (position >> 1)) + 64) & 127) - 64;      // ramp down
+    case 1: return position > 127 ? 64 : -64;                  // square
+    case 2: return (((position >> 1) + 64) & 127) - 64;        // ramp up
+    case 3: return (((0 - (position >> 1)) + 64) & 127) - 64;  // ramp down
     default: return AutoVibratoSine(position);
     }
 }

@@ -258,9 +258,10 @@ bool ReadInstrumentHeader(Loader& l, int32_t index) {
         smp.volume = static_cast<uint8_t>(std::min<uint32_t>(b.U8(at + kSampleVolumeOffset), 64));
         smp.finetune = static_cast<int8_t>(b.U8(at + kFinetuneOffset));
         smp.panning = static_cast<uint8_t>(b.U8(at + kSamplePanningOffset));
-        smp.relativeNote = static_cast<int8_t>(std::clamp<int32_t>(static_cast<int8_t>(b.U8(at + kRelativeNoteOffset)), -48, 71));
+        smp.relativeNote =
+            static_cast<int8_t>(std::clamp<int32_t>(static_cast<int8_t>(b.U8(at + kRelativeNoteOffset)), -48, 71));
         uint8_t type = l.sampleTypes[index][s];
-        smp.loop = (type & kPingPongLoopBit) ? LoopType::PingPong
+        smp.loop = (type & kPingPongLoopBit)  ? LoopType::PingPong
                    : (type & kForwardLoopBit) ? LoopType::Forward
                                               : LoopType::None;
     }
@@ -358,10 +359,8 @@ LoadResult LoadSong(const uint8_t* image, size_t length) {
     LoadResult result;
     auto song = std::make_unique<Song>();
     Loader l{{image, image ? static_cast<int64_t>(length) : 0}, *song, {}, 0, 0, {}, {}, {}};
-    if (ReadSong(l))
-        result.song = std::move(song);
-    else
-        result.error = l.error;
+    if (ReadSong(l)) result.song = std::move(song);
+    else result.error = l.error;
     return result;
 }
 

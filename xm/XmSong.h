@@ -38,9 +38,9 @@ struct Pattern {
 enum EnvelopeFlags : uint8_t { kEnvelopeOn = 1, kEnvelopeSustain = 2, kEnvelopeLoop = 4 };
 
 struct Envelope {
-    std::array<uint16_t, kEnvelopePoints> tick{};  // x: ticks from the start
-    std::array<uint8_t, kEnvelopePoints> value{};  // y: 0..64
-    int32_t points = 0;                            // 0..12
+    std::array<uint16_t, kEnvelopePoints> tick{};     // x: ticks from the start
+    std::array<uint8_t, kEnvelopePoints> value{};     // y: 0..64
+    int32_t points = 0;                               // 0..12
     int32_t sustain = 0, loopStart = 0, loopEnd = 0;  // point indexes 0..11
     uint8_t flags = 0;                                // EnvelopeFlags
 };
@@ -73,12 +73,12 @@ struct Instrument {
 
 struct Song {
     std::string title;
-    int32_t channels = 0;   // 1..32
-    int32_t length = 1;     // orders played, 1..256
-    int32_t restart = 0;    // order to go on at after the last
+    int32_t channels = 0;  // 1..32
+    int32_t length = 1;    // orders played, 1..256
+    int32_t restart = 0;   // order to go on at after the last
     bool linearPeriods = true;
-    int32_t speed = 6;      // ticks per row
-    int32_t tempo = 125;    // BPM
+    int32_t speed = 6;    // ticks per row
+    int32_t tempo = 125;  // BPM
     std::array<uint8_t, kMaxOrders> orders{};
     std::vector<Pattern> patterns;  // covers every pattern an order names
     // Index 0 is the silent stand-in FT2 plays for a missing instrument.

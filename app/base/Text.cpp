@@ -2,9 +2,7 @@
 
 #include "app/base/Fatal.h"
 
-int32_t ByteLength(const Text& text) {
-    return static_cast<int32_t>(text.size());
-}
+int32_t ByteLength(const Text& text) { return static_cast<int32_t>(text.size()); }
 
 Text Substring(const Text& text, int32_t position, int32_t count) {
     int32_t length = ByteLength(text);
@@ -12,17 +10,13 @@ Text Substring(const Text& text, int32_t position, int32_t count) {
     return text.substr(position - 1, count);
 }
 
-Text LeftPart(const Text& text, int32_t n) {
-    return Substring(text, 1, n);
-}
+Text LeftPart(const Text& text, int32_t n) { return Substring(text, 1, n); }
 
 int32_t ByteValue(const Text& text) {
     return text.empty() ? 0 : static_cast<int32_t>(static_cast<signed char>(text[0]));
 }
 
-Text Join(const Text& first, const Text& second) {
-    return first + second;
-}
+Text Join(const Text& first, const Text& second) { return first + second; }
 
 const Text& TextArray::At(int32_t index) const {
     if (index < 1 || index > Count()) {

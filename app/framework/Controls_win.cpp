@@ -15,9 +15,7 @@ TimerRaised TimerRaisedHandler = nullptr;
 // Label window bytes: text colour, back colour, font.
 enum LabelSlot { kTextColour = 0, kBackColour = 1, kFont = 2, kLabelSlots = 3 };
 
-LONG_PTR LabelSlotValue(HWND label, LabelSlot slot) {
-    return GetWindowLongPtrA(label, slot * sizeof(LONG_PTR));
-}
+LONG_PTR LabelSlotValue(HWND label, LabelSlot slot) { return GetWindowLongPtrA(label, slot * sizeof(LONG_PTR)); }
 
 void SetLabelSlot(HWND label, LabelSlot slot, LONG_PTR value) {
     SetWindowLongPtrA(label, slot * sizeof(LONG_PTR), value);
@@ -37,8 +35,7 @@ void PaintLabel(HWND label, HDC hdc) {
 
 LRESULT OnLabelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // WM_PAINT fills the whole label
+    case WM_ERASEBKGND: return 1;  // WM_PAINT fills the whole label
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC hdc = BeginPaint(hwnd, &paint);
@@ -50,8 +47,7 @@ LRESULT OnLabelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLabelSlot(hwnd, kFont, static_cast<LONG_PTR>(wParam));
         if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:
-        return LabelSlotValue(hwnd, kFont);
+    case WM_GETFONT: return LabelSlotValue(hwnd, kFont);
     }
     return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
@@ -67,9 +63,7 @@ LRESULT CALLBACK TimerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
         if (wParam == kTimerId && TimerRaisedHandler) TimerRaisedHandler(hwnd);
         return 0;
-    case WM_DESTROY:
-        KillTimer(hwnd, kTimerId);
-        return 0;
+    case WM_DESTROY: KillTimer(hwnd, kTimerId); return 0;
     }
     return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }

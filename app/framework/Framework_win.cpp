@@ -33,8 +33,8 @@ Window* WindowOf(HWND hwnd) {
 
 // Ends the window's object; does nothing when it is no longer open.
 void RemoveFromOpenWindows(const Window* window) {
-    auto at = std::find_if(OpenWindows.begin(), OpenWindows.end(),
-                           [window](auto& open) { return open.get() == window; });
+    auto at =
+        std::find_if(OpenWindows.begin(), OpenWindows.end(), [window](auto& open) { return open.get() == window; });
     if (at != OpenWindows.end()) OpenWindows.erase(at);
 }
 
@@ -152,9 +152,8 @@ void WindowFactory::CreateControls(Window& window) {
         // ANSI code page; it has no caption of ours.
         HWND hwnd = control.kind == ControlKind::ListBox
                         ? CreateListBox(control.exStyle, style, place.left, place.top, width, height, window.hwnd_)
-                        : CreateWindowWithText(control.exStyle, ControlClassName(control.kind), control.caption,
-                                               style, place.left, place.top, width, height, window.hwnd_,
-                                               Instance(), nullptr);
+                        : CreateWindowWithText(control.exStyle, ControlClassName(control.kind), control.caption, style,
+                                               place.left, place.top, width, height, window.hwnd_, Instance(), nullptr);
         window.controls_.push_back(hwnd);
     }
 }
@@ -164,9 +163,7 @@ void WindowFactory::SetUpControls(Window& window) {
         const ControlLayout& control = window.layout_.controls[i];
         HWND hwnd = window.controls_[i];
         switch (control.kind) {
-        case ControlKind::ListBox:
-            SendMessageA(hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-            break;
+        case ControlKind::ListBox: SendMessageA(hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0); break;
         case ControlKind::TrackBar:
             SendMessageA(hwnd, TBM_SETRANGEMIN, FALSE, control.rangeMin);
             SendMessageA(hwnd, TBM_SETRANGEMAX, FALSE, control.rangeMax);
@@ -174,12 +171,9 @@ void WindowFactory::SetUpControls(Window& window) {
             SendMessageA(hwnd, TBM_SETLINESIZE, 0, 1);
             SendMessageA(hwnd, TBM_SETPAGESIZE, 0, 1);
             break;
-        case ControlKind::Label:
-            SetLabelColours(hwnd, control.textColour, control.backColour);
-            break;
+        case ControlKind::Label: SetLabelColours(hwnd, control.textColour, control.backColour); break;
         case ControlKind::PushButton:
-        case ControlKind::Timer:
-            break;
+        case ControlKind::Timer: break;
         }
     }
 }
@@ -233,45 +227,32 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
 LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
     HWND hwnd = window.hwnd_;
     switch (message) {
-    case WM_ERASEBKGND:
-        PaintBackground(window, reinterpret_cast<HDC>(wParam));
-        return 1;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(window.font_.Handle());
+    case WM_ERASEBKGND: PaintBackground(window, reinterpret_cast<HDC>(wParam)); return 1;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(window.font_.Handle());
     case WM_DPICHANGED:  // the new DPI, vertical in the high word, and the suggested window rectangle
         OnDpiChanged(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
-    case WM_COMMAND:
-        return OnCommand(window, wParam, lParam);
-    case WM_HSCROLL:
-        OnScroll(window, wParam, lParam);
-        return 0;
+    case WM_COMMAND: return OnCommand(window, wParam, lParam);
+    case WM_HSCROLL: OnScroll(window, wParam, lParam); return 0;
     case WM_CONTEXTMENU:
         if (OnMenuKey(window, wParam, lParam)) return 0;
         break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE) RememberFocus(window);
         return DefaultWindowProcedure(hwnd, message, wParam, lParam);
-    case WM_SETFOCUS:
-        RestoreFocus(window);
-        return 0;
-    case WM_CLOSE:
-        OnClose(window);
-        return 0;
+    case WM_SETFOCUS: RestoreFocus(window); return 0;
+    case WM_CLOSE: OnClose(window); return 0;
     case WM_DESTROY:
         if (window.layout_.destroying) window.layout_.destroying(window);
         return 0;
-    case WM_NCDESTROY:
-        OnNcDestroy(window);
-        return 0;
+    case WM_NCDESTROY: OnNcDestroy(window); return 0;
     }
     return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 void WindowFactory::PaintBackground(Window& window, HDC hdc) {
     const WindowLayout& layout = window.layout_;
-    COLORREF colour = layout.backgroundSysColour >= 0 ? GetSysColor(layout.backgroundSysColour)
-                                                      : layout.background;
+    COLORREF colour = layout.backgroundSysColour >= 0 ? GetSysColor(layout.backgroundSysColour) : layout.background;
     RECT client;
     GetClientRect(window.hwnd_, &client);
     FillWithColour(hdc, client, colour);
@@ -393,12 +374,9 @@ bool WindowFactory::HandleKey(const MSG& msg) {
         if (shift) return false;
         SendMessageA(window->hwnd_, WM_CLOSE, 0, 0);
         return true;
-    case VK_TAB:
-        MoveFocus(*window, shift ? -1 : 1);
-        return true;
+    case VK_TAB: MoveFocus(*window, shift ? -1 : 1); return true;
     case VK_RETURN:  // no default button
-    case VK_F1:
-        return !shift;
+    case VK_F1: return !shift;
     }
     return false;
 }
@@ -444,8 +422,8 @@ void StartFramework() {
     RegisterWindowClass(kOwnerClass, DefaultWindowProcedure, 0, 0);
     RegisterControlClasses(RaiseTick);
     if (HiddenOwner) return;
-    HiddenOwner = CreateWindowWithText(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                       Instance(), nullptr);
+    HiddenOwner =
+        CreateWindowWithText(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, Instance(), nullptr);
 }
 
 void ShutDownFramework() {
@@ -454,9 +432,7 @@ void ShutDownFramework() {
     HiddenOwner = nullptr;
 }
 
-Window* CreateFromLayout(const WindowLayout& layout, HWND owner) {
-    return WindowFactory::Create(layout, owner);
-}
+Window* CreateFromLayout(const WindowLayout& layout, HWND owner) { return WindowFactory::Create(layout, owner); }
 
 Window* OpenWindow(const WindowLayout& layout) {
     for (auto& window : OpenWindows) {
@@ -496,4 +472,3 @@ void RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
 }
-

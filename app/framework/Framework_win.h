@@ -49,10 +49,10 @@ struct WindowLayout {
     COLORREF background = 0;       // painted by the window itself
     bool visibleAtCreation = false;
     bool topmost = false;
-    bool keyboardNavigation = false;  // Esc closes, Tab / Shift+Tab move, Enter and F1 do nothing
-    std::vector<ControlLayout> controls = {};     // in creation order
-    std::vector<const char*> tabOrder = {};       // control names
-    std::vector<MenuItemLayout> popupMenu = {};   // the hidden menu's items
+    bool keyboardNavigation = false;             // Esc closes, Tab / Shift+Tab move, Enter and F1 do nothing
+    std::vector<ControlLayout> controls = {};    // in creation order
+    std::vector<const char*> tabOrder = {};      // control names
+    std::vector<MenuItemLayout> popupMenu = {};  // the hidden menu's items
     WindowHandler created = nullptr;
     WindowHandler destroying = nullptr;  // WM_DESTROY
 };
@@ -79,7 +79,7 @@ private:
     HWND hwnd_ = nullptr;
     std::vector<HWND> controls_;
     int dpi_ = kLayoutDpi;
-    GuiFont font_;  // on the window and every control
+    GuiFont font_;                        // on the window and every control
     std::vector<HWND> disabledForModal_;  // windows to enable again on WM_CLOSE
     HWND lastFocus_ = nullptr;            // the focused control when the window went inactive
 };

@@ -6,6 +6,4 @@ int32_t CurrentLine = 0;
 int32_t TypedBytes = 0;
 int32_t LineBytes = 0;
 
-void ReleaseGlobals() {
-    CreditLines = TextArray();
-}
+void ReleaseGlobals() { CreditLines = TextArray(); }

@@ -66,9 +66,8 @@ int main() {
         SendMessageA(slider, TBM_SETPOS, FALSE, 1 + i % 255);
         SendMessageA(host, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 0), reinterpret_cast<LPARAM>(slider));
     });
-    const double layered = MedianMicroseconds(501, [&](int i) {
-        SetLayeredWindowAttributes(target, 0, static_cast<BYTE>(i % 255), LWA_ALPHA);
-    });
+    const double layered = MedianMicroseconds(
+        501, [&](int i) { SetLayeredWindowAttributes(target, 0, static_cast<BYTE>(i % 255), LWA_ALPHA); });
     std::printf("median per call: slider notification %.1f us, SetLayeredWindowAttributes %.1f us, ratio %.2f\n",
                 notification, layered, notification / layered);
     DestroyWindow(host);

@@ -138,16 +138,21 @@ int main(int argc, char** argv) {
         songs.push_back(std::move(image));
     }
     const Setting settings[] = {
-        {"nearest", xm::Interpolation::Nearest, Ours(xm::Interpolation::Nearest), Openmpt(1), Xmp(XMP_INTERP_NEAREST), "nearest", "nearest"},
-        {"linear", xm::Interpolation::Linear, Ours(xm::Interpolation::Linear), Openmpt(2), Xmp(XMP_INTERP_LINEAR), "linear", "linear"},
-        {"cubic", xm::Interpolation::Cubic, Ours(xm::Interpolation::Cubic), Openmpt(4), Xmp(XMP_INTERP_SPLINE), "cubic", "spline"},
-        {"sinc", xm::Interpolation::Sinc, Ours(xm::Interpolation::Sinc), Openmpt(8), Xmp(XMP_INTERP_SPLINE), "8-tap sinc", "spline"},
+        {"nearest", xm::Interpolation::Nearest, Ours(xm::Interpolation::Nearest), Openmpt(1), Xmp(XMP_INTERP_NEAREST),
+         "nearest", "nearest"},
+        {"linear", xm::Interpolation::Linear, Ours(xm::Interpolation::Linear), Openmpt(2), Xmp(XMP_INTERP_LINEAR),
+         "linear", "linear"},
+        {"cubic", xm::Interpolation::Cubic, Ours(xm::Interpolation::Cubic), Openmpt(4), Xmp(XMP_INTERP_SPLINE), "cubic",
+         "spline"},
+        {"sinc", xm::Interpolation::Sinc, Ours(xm::Interpolation::Sinc), Openmpt(8), Xmp(XMP_INTERP_SPLINE),
+         "8-tap sinc", "spline"},
     };
-    std::printf("songs: milky.xm + slumberjack.xm, %.1f s of audio; median of %d runs; "
-                "figures are seconds of audio per CPU second\n",
-                seconds, runs);
-    std::printf("%-8s %10s %10s %10s %12s %12s   libopenmpt / libxmp setting, audio s per run\n", "interp",
-                "ours", "libopenmpt", "libxmp", "ours/openmpt", "ours/xmp");
+    std::printf(
+        "songs: milky.xm + slumberjack.xm, %.1f s of audio; median of %d runs; "
+        "figures are seconds of audio per CPU second\n",
+        seconds, runs);
+    std::printf("%-8s %10s %10s %10s %12s %12s   libopenmpt / libxmp setting, audio s per run\n", "interp", "ours",
+                "libopenmpt", "libxmp", "ours/openmpt", "ours/xmp");
     for (const Setting& s : settings) {
         const Player* players[] = {&s.ours, &s.openmpt, &s.xmp};
         double audio[3] = {};

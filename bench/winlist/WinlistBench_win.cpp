@@ -163,10 +163,11 @@ int main(int argc, char** argv) {
     HWND host = Create(PlainClass(), "", WS_POPUP | WS_BORDER | WS_VISIBLE, 600, 100, 382, 272);
     HWND listBox = CreateListBox(0, WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 9, 9, 225, 225, host);
     PumpMessages();
-    std::printf("RefreshWindowList against a bare loop of EnumWindows plus two timed title requests per\n"
-                "window, over another process's windows; medians of %d rounds, in ms\n"
-                "%-37s %8s %8s %8s   %6s %6s\n",
-                kRounds, "", "refresh", "+paint", "bare", "ratio", "+paint");
+    std::printf(
+        "RefreshWindowList against a bare loop of EnumWindows plus two timed title requests per\n"
+        "window, over another process's windows; medians of %d rounds, in ms\n"
+        "%-37s %8s %8s %8s   %6s %6s\n",
+        kRounds, "", "refresh", "+paint", "bare", "ratio", "+paint");
     for (int count : {50, 400}) Compare(listBox, count);
     DestroyWindow(host);
     return 0;

@@ -23,8 +23,7 @@ void CheckPattern(const xm::Pattern& p, int32_t channels) {
 
 void CheckEnvelope(const xm::Envelope& e) {
     Require(e.points >= 0 && e.points <= xm::kEnvelopePoints, "envelope points in 0..12");
-    Require(e.sustain < xm::kEnvelopePoints && e.loopStart < xm::kEnvelopePoints &&
-                e.loopEnd < xm::kEnvelopePoints,
+    Require(e.sustain < xm::kEnvelopePoints && e.loopStart < xm::kEnvelopePoints && e.loopEnd < xm::kEnvelopePoints,
             "envelope sustain and loop points name a point");
     for (uint8_t v : e.value) Require(v <= 64, "envelope values in 0..64");
 }

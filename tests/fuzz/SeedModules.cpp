@@ -13,13 +13,14 @@ namespace {
 
 using xm::Cell;
 
-constexpr int32_t kEffects = 36;  // 0-9, A-Z
+constexpr int32_t kEffects = 36;   // 0-9, A-Z
 constexpr int32_t kExtended = 14;  // Exy: the sub-command is x
 constexpr int32_t kChannels = 4;
 constexpr int32_t kRows = 8;
 // Parameters that hit each nibble's ends, both nibbles at once, and zero
 // (which recalls an effect's memory).
-constexpr uint8_t kParams[] = {0x01, 0x0F, 0x10, 0xF0, 0x37, 0x00, 0x80, 0xFF, 0x0A, 0xA0, 0x42, 0x00, 0x24, 0xE1, 0x1E, 0x05};
+constexpr uint8_t kParams[] = {0x01, 0x0F, 0x10, 0xF0, 0x37, 0x00, 0x80, 0xFF,
+                               0x0A, 0xA0, 0x42, 0x00, 0x24, 0xE1, 0x1E, 0x05};
 
 std::vector<int16_t> Square(int32_t length) {
     std::vector<int16_t> frames(length);

@@ -382,8 +382,6 @@ private:
 
 }  // namespace
 
-Score ReadScore(const std::string& text) {
-    return Reader().Read(text);
-}
+Score ReadScore(const std::string& text) { return Reader().Read(text); }
 
 }  // namespace songmaker

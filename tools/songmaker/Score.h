@@ -33,10 +33,10 @@
 namespace songmaker {
 
 struct Score {
-    xmwriter::Module module;        // one sample per instrument, still without data
+    xmwriter::Module module;      // one sample per instrument, still without data
     std::vector<Recipe> recipes;  // one per instrument, in order
-    int64_t size = 0;               // the file's required length in bytes
-    int32_t fit = -1;               // index of the instrument whose length makes it so
+    int64_t size = 0;             // the file's required length in bytes
+    int32_t fit = -1;             // index of the instrument whose length makes it so
 };
 
 // Throws std::runtime_error naming the line at fault.

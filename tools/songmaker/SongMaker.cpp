@@ -31,9 +31,9 @@ std::vector<uint8_t> MakeSong(const std::string& scoreText) {
     }();
     const int64_t length = score.size - others;
     if (length < own / 2 || length > own * 2) {
-        throw std::runtime_error("fitting " + m.instruments[score.fit].name + " to " +
-                                 std::to_string(score.size) + " bytes needs " + std::to_string(length) +
-                                 " samples, its recipe gives " + std::to_string(own));
+        throw std::runtime_error("fitting " + m.instruments[score.fit].name + " to " + std::to_string(score.size) +
+                                 " bytes needs " + std::to_string(length) + " samples, its recipe gives " +
+                                 std::to_string(own));
     }
     const xmwriter::Sample made = Synthesize(score.recipes[score.fit], static_cast<int32_t>(length));
     fitted.frames = made.frames;

@@ -12,7 +12,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMiddleC = 261.6256;  // Hz
 constexpr double kC4Rate = 8363.0;     // samples per second of C-4 at relative note 0
-constexpr uint8_t kForwardLoop = 1;   // sample type bits
+constexpr uint8_t kForwardLoop = 1;    // sample type bits
 
 // Reads parameters and remembers which were asked for.
 class Params {
@@ -71,7 +71,10 @@ private:
 class LowPass {
 public:
     LowPass(double cutoff, double rate) : k_(1.0 - std::exp(-2.0 * kPi * cutoff / rate)) {}
-    double Run(double x) { y_ += k_ * (x - y_); return y_; }
+    double Run(double x) {
+        y_ += k_ * (x - y_);
+        return y_;
+    }
 
 private:
     double k_;
@@ -95,7 +98,8 @@ double Drive(double x, double drive) { return drive > 0 ? std::tanh(drive * x) /
 Rendered Drum(Params& p, double rate, int32_t imposed) {
     const int32_t n = Length(p, imposed);
     const double f0 = p.Number("f0", 150), f1 = p.Number("f1", 50), sweep = p.Number("sweep", 0.03);
-    const double decay = p.Number("decay", 0.2), noise = p.Number("noise", 0), noiseDecay = p.Number("noisedecay", 0.005);
+    const double decay = p.Number("decay", 0.2), noise = p.Number("noise", 0),
+                 noiseDecay = p.Number("noisedecay", 0.005);
     const double drive = p.Number("drive", 0);
     Noise white;
     Rendered r;
@@ -139,7 +143,10 @@ Rendered NoiseRecipe(Params& p, double rate, int32_t imposed) {
         if (tone > 0) s = s * (1 - toneMix) + toneMix * std::sin(2 * kPi * tone * t) * std::exp(-t / toneDecay);
         r.wave.push_back(s);
     }
-    if (loopLength > 0) { r.loopStart = hold; r.loopLength = loopLength; }
+    if (loopLength > 0) {
+        r.loopStart = hold;
+        r.loopLength = loopLength;
+    }
     return r;
 }
 

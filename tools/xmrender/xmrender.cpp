@@ -61,7 +61,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: xmrender [--interp nearest|linear|cubic|sinc] [--no-ramp] [--seconds S] IN.xm OUT.wav\n");
+        std::fprintf(stderr,
+                     "usage: xmrender [--interp nearest|linear|cubic|sinc] [--no-ramp] [--seconds S] IN.xm OUT.wav\n");
         return kExitUsage;
     }
     std::ifstream file(o.in, std::ios::binary);

@@ -16,8 +16,14 @@ constexpr uint8_t kSixteenBit = 16;  // sample type bit
 class Out {
 public:
     void U8(uint32_t v) { bytes.push_back(static_cast<uint8_t>(v)); }
-    void U16(uint32_t v) { U8(v); U8(v >> 8); }
-    void U32(uint32_t v) { U16(v); U16(v >> 16); }
+    void U16(uint32_t v) {
+        U8(v);
+        U8(v >> 8);
+    }
+    void U32(uint32_t v) {
+        U16(v);
+        U16(v >> 16);
+    }
     void Fixed(const std::string& text, size_t size, char pad) {
         if (text.size() > size) throw std::runtime_error("text too long for its field: " + text);
         for (size_t i = 0; i < size; ++i) U8(i < text.size() ? text[i] : pad);
@@ -71,9 +77,7 @@ void WriteEnvelopePoints(const Envelope& envelope, Out& out) {
     }
 }
 
-uint32_t DataBytes(const Sample& s) {
-    return static_cast<uint32_t>(s.frames.size() * (s.eightBit ? 1 : 2));
-}
+uint32_t DataBytes(const Sample& s) { return static_cast<uint32_t>(s.frames.size() * (s.eightBit ? 1 : 2)); }
 
 void WriteSampleHeader(const Sample& s, Out& out) {
     const uint32_t unit = s.eightBit ? 1 : 2;

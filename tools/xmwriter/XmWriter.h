@@ -25,9 +25,9 @@ struct Envelope {
         uint16_t tick;
         uint16_t value;  // 0..64
     };
-    std::vector<Point> points;  // at most 12
-    uint8_t sustain = 0, loopStart = 0, loopEnd = 0;    // point indexes
-    uint8_t flags = 0;                                  // xm::EnvelopeFlags
+    std::vector<Point> points;                        // at most 12
+    uint8_t sustain = 0, loopStart = 0, loopEnd = 0;  // point indexes
+    uint8_t flags = 0;                                // xm::EnvelopeFlags
 };
 
 struct Instrument {

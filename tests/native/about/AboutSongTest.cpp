@@ -25,9 +25,9 @@ TEST(AboutSong, CommittedModuleIsWhatTheScoreMakes) {
     ASSERT_FALSE(score.empty());
     const std::vector<uint8_t> made = songmaker::MakeSong(score);
     ASSERT_EQ(made.size(), committed.size());
-    EXPECT_TRUE(std::equal(made.begin(), made.end(), committed.begin(),
-                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
-        << "regenerate with: cmake --build <host tree> --target about_song";
+    EXPECT_TRUE(std::equal(made.begin(), made.end(), committed.begin(), [](uint8_t a, char b) {
+        return a == static_cast<uint8_t>(b);
+    })) << "regenerate with: cmake --build <host tree> --target about_song";
     ASSERT_EQ(AboutSongLength, static_cast<int32_t>(committed.size()));
     EXPECT_EQ(0, std::memcmp(AboutSong, committed.data(), committed.size())) << "the embedded bytes are the asset";
 }

@@ -35,7 +35,10 @@ public:
     }
     int64_t Now() const { return now_; }
 
-    struct PeriodSet { int64_t at; int32_t milliseconds; };
+    struct PeriodSet {
+        int64_t at;
+        int32_t milliseconds;
+    };
     std::vector<PeriodSet> periods;
 
 private:

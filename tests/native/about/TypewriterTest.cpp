@@ -42,12 +42,20 @@ constexpr int64_t kRound = 80 * (40 + 38 + 33) + 3 * 3080;
 constexpr int64_t kTwoRounds = 100 + 2 * kRound - 1;
 
 // Character widths of each line in runs of equal steps: {bytes, count}.
-struct StepRun { int32_t bytes; int32_t count; };
-struct LineCase { int32_t line; std::vector<StepRun> steps; const char* what; };
+struct StepRun {
+    int32_t bytes;
+    int32_t count;
+};
+struct LineCase {
+    int32_t line;
+    std::vector<StepRun> steps;
+    const char* what;
+};
 const LineCase kLineCases[] = {
     {1, {{1, 6}, {2, 2}, {1, 27}, {2, 6}}, "name, e-mail address letter by letter, greeting"},
     {2, {{2, 39}}, "39 two-byte characters, punctuation included"},
-    {3, {{1, 2}, {2, 1}, {1, 2}, {2, 1}, {2, 20}, {1, 1}, {2, 4}, {1, 1}, {2, 2}},
+    {3,
+     {{1, 2}, {2, 1}, {1, 2}, {2, 1}, {2, 20}, {1, 1}, {2, 4}, {1, 1}, {2, 2}},
      "digits and spaces one byte, the other characters two"},
 };
 
@@ -97,8 +105,7 @@ TEST(Typewriter, TimingOfTypingAndPauses) {
             EXPECT_EQ(runs[r][i].at - runs[r][i - 1].at, 80) << "run " << r << " step " << i;
         }
         if (r + 1 < runs.size()) {
-            EXPECT_EQ(runs[r + 1][0].at - runs[r].back().at, 3080)
-                << "a finished line stays up 3080 ms, run " << r;
+            EXPECT_EQ(runs[r + 1][0].at - runs[r].back().at, 3080) << "a finished line stays up 3080 ms, run " << r;
         }
     }
     EXPECT_EQ(runs[3][0].caption, "T_") << "after line 3 comes line 1";
@@ -124,19 +131,66 @@ TEST(Typewriter, PeriodsSetAtEachTick) {
     EXPECT_EQ(got, expect);
 }
 
-struct TimelineCase { Text credits; int64_t until; std::vector<Shown> expect; const char* what; };
+struct TimelineCase {
+    Text credits;
+    int64_t until;
+    std::vector<Shown> expect;
+    const char* what;
+};
 const TimelineCase kTimelineCases[] = {
-    {"ab", 3400, {{100, "a_"}, {180, "ab_"}, {3260, "a_"}, {3340, "ab_"}},
+    {"ab",
+     3400,
+     {{100, "a_"}, {180, "ab_"}, {3260, "a_"}, {3340, "ab_"}},
      "a single segment is typed again after every pause"},
     {"ab|", 3300, {{100, "a_"}, {180, "ab_"}, {3260, "a_"}}, "a bar at the very end adds no line"},
     {"|ab", 3200, {{3100, "a_"}, {3180, "ab_"}}, "an empty first segment: empty label for 3100 ms"},
-    {"ab||c", 9400, {{100, "a_"}, {180, "ab_"}, {6260, "c_"}, {9340, "a_"}},
+    {"ab||c",
+     9400,
+     {{100, "a_"}, {180, "ab_"}, {6260, "c_"}, {9340, "a_"}},
      "an empty segment between two lengthens the pause to 6080 ms"},
-    {"a\xFF" "b", 300, {{100, "a_"}, {180, "a\xFF_"}, {260, "a\xFF" "b_"}}, "0xFF is one byte"},
-    {"\x80" "ab", 200, {{100, "\x80" "a_"}, {180, "\x80" "ab_"}}, "0x80 starts a two-byte character"},
-    {"\xFE" "ab", 200, {{100, "\xFE" "a_"}, {180, "\xFE" "ab_"}}, "0xFE starts a two-byte character"},
-    {"\x7F" "ab", 300, {{100, "\x7F_"}, {180, "\x7F" "a_"}, {260, "\x7F" "ab_"}}, "0x7F is one byte"},
-    {"ab\xC4", 3400, {{100, "a_"}, {180, "ab_"}, {260, "ab\xC4_"}, {3340, "a_"}},
+    {"a\xFF"
+     "b",
+     300,
+     {{100, "a_"},
+      {180, "a\xFF_"},
+      {260,
+       "a\xFF"
+       "b_"}},
+     "0xFF is one byte"},
+    {"\x80"
+     "ab",
+     200,
+     {{100,
+       "\x80"
+       "a_"},
+      {180,
+       "\x80"
+       "ab_"}},
+     "0x80 starts a two-byte character"},
+    {"\xFE"
+     "ab",
+     200,
+     {{100,
+       "\xFE"
+       "a_"},
+      {180,
+       "\xFE"
+       "ab_"}},
+     "0xFE starts a two-byte character"},
+    {"\x7F"
+     "ab",
+     300,
+     {{100, "\x7F_"},
+      {180,
+       "\x7F"
+       "a_"},
+      {260,
+       "\x7F"
+       "ab_"}},
+     "0x7F is one byte"},
+    {"ab\xC4",
+     3400,
+     {{100, "a_"}, {180, "ab_"}, {260, "ab\xC4_"}, {3340, "a_"}},
      "a lone first byte at the end: whole line shown, then the usual pause"},
 };
 

@@ -6,7 +6,11 @@
 
 namespace {
 
-struct AlphaCase { std::optional<int32_t> alpha; int32_t expect; const char* what; };
+struct AlphaCase {
+    std::optional<int32_t> alpha;
+    int32_t expect;
+    const char* what;
+};
 const AlphaCase kAlphaCases[] = {
     {std::nullopt, 255, "left out"},
     {0, 0, "fully transparent"},
@@ -35,7 +39,10 @@ TEST(Alpha, EveryScrollCodeActsButEndTrack) {
 }
 
 TEST(Alpha, FromSliderPosition) {
-    const struct { int32_t position; int32_t expect; } cases[] = {
+    const struct {
+        int32_t position;
+        int32_t expect;
+    } cases[] = {
         {1, 254}, {2, 253}, {128, 127}, {133, 122}, {254, 1}, {255, 0},
     };
     for (const auto& c : cases) {

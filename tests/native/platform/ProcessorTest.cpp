@@ -4,7 +4,12 @@
 
 namespace {
 
-struct CpuidCase { uint32_t highestLeaf; uint32_t leaf1Edx; bool expect; const char* what; };
+struct CpuidCase {
+    uint32_t highestLeaf;
+    uint32_t leaf1Edx;
+    bool expect;
+    const char* what;
+};
 const CpuidCase kCpuidCases[] = {
     {1, 1u << 26, true, "SSE2 alone"},
     {0x16, 0x178bfbff, true, "a processor of today: FPU to HTT"},

@@ -6,7 +6,10 @@
 
 namespace {
 
-struct FormatCase { int32_t handle; const char* expect; };
+struct FormatCase {
+    int32_t handle;
+    const char* expect;
+};
 const FormatCase kFormatCases[] = {
     {0, "0"},
     {1, "1"},
@@ -23,7 +26,11 @@ TEST(HandleText, WritesSignedDecimal) {
     }
 }
 
-struct ParseCase { const char* text; int32_t expect; const char* what; };
+struct ParseCase {
+    const char* text;
+    int32_t expect;
+    const char* what;
+};
 const ParseCase kParseCases[] = {
     {"65598", 65598, "plain digits"},
     {"-2147483648", INT32_MIN, "the smallest handle"},

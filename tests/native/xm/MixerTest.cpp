@@ -180,8 +180,8 @@ TEST(Mixer, InterpolationsFollowAStraightLine) {
     auto song = RampSong(0);
     ASSERT_TRUE(song);
     const double gain = 65535 * 0.264 / 65536;  // hard left: the whole volume on the left
-    for (auto kind : {xm::Interpolation::Nearest, xm::Interpolation::Linear, xm::Interpolation::Cubic,
-                      xm::Interpolation::Sinc}) {
+    for (auto kind :
+         {xm::Interpolation::Nearest, xm::Interpolation::Linear, xm::Interpolation::Cubic, xm::Interpolation::Sinc}) {
         xm::Mixer mixer(1, kRate, kind, false);
         xm::VoiceUpdate ch = Playing(*song, 65535, 0);
         ch.period = 4608 - 768 * 2;  // 4 x 8363 Hz: about 0.7 frames a step, every fraction visited
@@ -206,11 +206,11 @@ TEST(Mixer, InterpolationsFollowAStraightLine) {
 TEST(Mixer, PingPongLoopTurnsAtItsEnds) {
     auto song = RampSong(2, 16, 4, 8);
     ASSERT_TRUE(song);
-    const std::vector<int32_t> played = {
-        0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 11,  // 12.54 folds back to 11.46
-        11, 10, 10, 9, 8, 7, 7, 6, 5, 5, 4,                      // 20.21 folds on to 4.21
-        4, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 11,                   // 28.57 folds back to 11.43
-        11, 10, 10, 9, 8};
+    const std::vector<int32_t> played = {0,  0,  1,  2,  2,  3,  4, 4, 5, 6,  6,  7,
+                                         8,  9,  9,  10, 11, 11,                       // 12.54 folds back to 11.46
+                                         11, 10, 10, 9,  8,  7,  7, 6, 5, 5,  4,       // 20.21 folds on to 4.21
+                                         4,  4,  5,  6,  6,  7,  8, 9, 9, 10, 11, 11,  // 28.57 folds back to 11.43
+                                         11, 10, 10, 9,  8};
     const double gain = 65535 * 0.264 / 65536;  // hard left: the whole volume on the left
     // Mixed in calls of odd sizes, so the turns fall inside calls and between them.
     for (int32_t call : {1, 3, 7, 46}) {
@@ -221,7 +221,8 @@ TEST(Mixer, PingPongLoopTurnsAtItsEnds) {
         std::vector<int32_t> got;
         for (int32_t n = 0; n < static_cast<int32_t>(played.size()); n += call) {
             std::vector<int16_t> out = Mix(mixer, std::min<int32_t>(call, static_cast<int32_t>(played.size()) - n));
-            for (size_t i = 0; i < out.size(); i += 2) got.push_back(static_cast<int32_t>(std::lround(out[i] / (64 * gain))));
+            for (size_t i = 0; i < out.size(); i += 2)
+                got.push_back(static_cast<int32_t>(std::lround(out[i] / (64 * gain))));
         }
         EXPECT_EQ(got, played) << "mixed " << call << " frames a call";
     }
@@ -270,11 +271,13 @@ TEST(Mixer, CallSizesDoNotChangeTheMix) {
 
 // A one-row song at speed 1: one tick, then the end.
 TEST(Renderer, RendersWholeTicksThenEnds) {
-    struct Case { uint16_t tempo; int32_t rows; int32_t frames; };
+    struct Case {
+        uint16_t tempo;
+        int32_t rows;
+        int32_t frames;
+    };
     const Case cases[] = {
-        {125, 1, 960},
-        {150, 1, 800},
-        {127, 127, 127 * 944},  // 944.88 frames a tick: FT2 drops the fraction
+        {125, 1, 960}, {150, 1, 800}, {127, 127, 127 * 944},  // 944.88 frames a tick: FT2 drops the fraction
     };
     for (const Case& c : cases) {
         Module m;
@@ -297,7 +300,12 @@ TEST(Renderer, RendersWholeTicksThenEnds) {
 // bits is octave * 768 + step, and the rate is 8363 * 256 * 2^(step / 768)
 // shifted right by (14 - octave) & 31; Amiga, 8363 * 1712 / period.
 TEST(PeriodTables, RatesFollowFt2sSixteenBitArithmetic) {
-    struct Case { bool linear; uint16_t period; double hz; const char* what; };
+    struct Case {
+        bool linear;
+        uint16_t period;
+        double hz;
+        const char* what;
+    };
     const Case cases[] = {
         {true, 4608, 8363.0, "C-4"},
         {true, 9216, 130.6719, "octave 0, step 0: shift 14"},

@@ -177,7 +177,11 @@ TEST(Replayer, WaveformsTurnWhereFt2s) { ExpectTraces(kWaveformTraces); }
 // Rxy's volume rule for each x, from volume 20, retriggering on every tick
 // of row 1 (R x1): the volumes of its three retriggers.
 TEST(Replayer, RetriggerVolumeFollowsFt2sTableForEveryX) {
-    const struct { uint8_t x; std::vector<int32_t> volumes; const char* rule; } cases[] = {
+    const struct {
+        uint8_t x;
+        std::vector<int32_t> volumes;
+        const char* rule;
+    } cases[] = {
         {0x0, {20, 20, 20}, "unchanged (no memory yet)"},
         {0x1, {19, 18, 17}, "-1"},
         {0x2, {18, 16, 14}, "-2"},
@@ -263,14 +267,20 @@ TEST(Replayer, PeriodsAreSixteenBitNumbers) { ExpectTraces(kPeriodLimitTraces); 
 
 // Tick by tick, the final volume: global volume slides and envelope positions.
 TEST(Replayer, GlobalVolumeSlideAndEnvelopePosition) {
-    struct Case { const char* what; std::vector<Cell> rows; bool envelope; std::vector<int32_t> expect; };
+    struct Case {
+        const char* what;
+        std::vector<Cell> rows;
+        bool envelope;
+        std::vector<int32_t> expect;
+    };
     // Without an envelope the final volume is global x volume x 16 (65535 at most).
     const Envelope fallingOverFourTicks = {{{0, 64}, {4, 0}}, 0, 0, 0, xm::kEnvelopeOn};
     const Case cases[] = {
         {"H02 slides the global volume down 2 per tick, H10 up 1, H00 reuses H10",
          {{C4, 1, 0, 0x11, 0x02}, {0, 0, 0, 0x11, 0x10}, {0, 0, 0, 0x11, 0x00}},
          false,
-         {65535, 62 * 64 * 16, 60 * 64 * 16, 60 * 64 * 16, 61 * 64 * 16, 62 * 64 * 16, 62 * 64 * 16, 63 * 64 * 16, 65535}},
+         {65535, 62 * 64 * 16, 60 * 64 * 16, 60 * 64 * 16, 61 * 64 * 16, 62 * 64 * 16, 62 * 64 * 16, 63 * 64 * 16,
+          65535}},
         {"L01 puts the volume envelope (64 down to 0 over 4 ticks) back at tick 1",
          {{C4, 1, 0, 0, 0}, {0, 0, 0, 0x15, 0x01}},
          true,
@@ -295,11 +305,19 @@ TEST(Replayer, RetriggersAndSampleOffsets) {
         int32_t row, tick, volume, sampleStart;
         bool operator==(const Start&) const = default;
     };
-    struct Case { const char* what; std::vector<Cell> rows; std::vector<Start> expect; };
+    struct Case {
+        const char* what;
+        std::vector<Cell> rows;
+        std::vector<Start> expect;
+    };
     const Case cases[] = {
         {"9xx starts xx * 256 frames in and 900 reuses it; beside a tone portamento, or without a note, "
          "it is neither used nor remembered",
-         {{C4, 1, 0, 0x9, 0x02}, {C4, 0, 0, 0x9, 0x00}, {D4, 0, 0xF1, 0x9, 0x05}, {0, 0, 0, 0x9, 0x07}, {C4, 0, 0, 0x9, 0x00}},
+         {{C4, 1, 0, 0x9, 0x02},
+          {C4, 0, 0, 0x9, 0x00},
+          {D4, 0, 0xF1, 0x9, 0x05},
+          {0, 0, 0, 0x9, 0x07},
+          {C4, 0, 0, 0x9, 0x00}},
          {{0, 0, 64, 512}, {1, 0, 64, 512}, {4, 0, 64, 512}}},
         {"E9x retriggers on every x-th tick of the row after the first; E90 on the first, without a note",
          {{C4, 1, 0, 0xE, 0x92}, {0, 0, 0, 0xE, 0x91}, {0, 0, 0, 0xE, 0x90}},
@@ -326,16 +344,26 @@ TEST(Replayer, RetriggersAndSampleOffsets) {
 // over the tick: new notes, instrument defaults, Cxx and volume-column
 // volumes, note cuts, tremor, and key-offs that cut the volume.
 TEST(Replayer, QuickRampsWhereFt2UsesThem) {
-    struct Case { const char* what; std::vector<Cell> rows; bool envelope; std::vector<int32_t> quickTicks; };
+    struct Case {
+        const char* what;
+        std::vector<Cell> rows;
+        bool envelope;
+        std::vector<int32_t> quickTicks;
+    };
     const Case cases[] = {
         {"a note, C20 and a volume-column volume ramp quickly; A01 slides over the tick",
-         {{C4, 1, 0, 0, 0}, {0, 0, 0, 0xC, 0x20}, {0, 0, 0x30, 0xA, 0x01}}, false, {0, 3, 6}},
+         {{C4, 1, 0, 0, 0}, {0, 0, 0, 0xC, 0x20}, {0, 0, 0x30, 0xA, 0x01}},
+         false,
+         {0, 3, 6}},
         {"EC1 cuts quickly on tick 1; a key-off without a volume envelope cuts quickly",
-         {{C4, 1, 0, 0xE, 0xC1}, {C4, 1, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}}, false, {0, 1, 3, 6}},
+         {{C4, 1, 0, 0xE, 0xC1}, {C4, 1, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}},
+         false,
+         {0, 1, 3, 6}},
         {"with a volume envelope the key-off and the envelope's steps ramp over the tick",
-         {{C4, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}}, true, {0}},
-        {"T11 tremor switches quickly on each tick it runs",
-         {{C4, 1, 0, 0x1D, 0x11}}, false, {0, 1, 2}},
+         {{C4, 1, 0, 0, 0}, {0, 0, 0, 0, 0}, {xm::kNoteOff, 0, 0, 0, 0}},
+         true,
+         {0}},
+        {"T11 tremor switches quickly on each tick it runs", {{C4, 1, 0, 0x1D, 0x11}}, false, {0, 1, 2}},
     };
     for (const Case& c : cases) {
         Module m = OneChannel(c.rows);

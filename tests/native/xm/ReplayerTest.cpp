@@ -46,7 +46,7 @@ TEST(Replayer, EnvelopeLoopsTickByTick) {
         const char* what;
         bool panning;  // the panning envelope, else the volume envelope
         uint8_t loopStart, loopEnd, sustain, flags;
-        bool keyOff;  // a note-off in row 3 (tick 9)
+        bool keyOff;                  // a note-off in row 3 (tick 9)
         std::vector<int32_t> expect;  // the envelope's value 0..64 after each tick
     };
     constexpr uint8_t kOnLoop = xm::kEnvelopeOn | xm::kEnvelopeLoop;
@@ -98,7 +98,11 @@ TEST(Replayer, EnvelopeLoopsTickByTick) {
 // key-off never moves it again; a key-off on the very tick the sustain point
 // is reached still lets it run on.
 TEST(Replayer, PanningSustainIsReleasedOnlyOnTheTickItIsReached) {
-    struct Case { const char* what; Cell keyOffRow; std::vector<Tick> expect; };
+    struct Case {
+        const char* what;
+        Cell keyOffRow;
+        std::vector<Tick> expect;
+    };
     // Panning envelope 32 -> 0 at tick 3 (sustain) -> 48 at tick 5.
     // clang-format off
     const Case cases[] = {
@@ -117,7 +121,8 @@ TEST(Replayer, PanningSustainIsReleasedOnlyOnTheTickItIsReached) {
         Module m = OneChannel({{C4, 1, 0, 0, 0}, c.keyOffRow, {}});
         // A volume envelope keeps the key-off from cutting the volume.
         m.instruments[0].volumeEnvelope = {{{0, 64}}, 0, 0, 0, xm::kEnvelopeOn};
-        m.instruments[0].panningEnvelope = {{{0, 32}, {3, 0}, {5, 48}}, 1, 0, 0, xm::kEnvelopeOn | xm::kEnvelopeSustain};
+        m.instruments[0].panningEnvelope = {
+            {{0, 32}, {3, 0}, {5, 48}}, 1, 0, 0, xm::kEnvelopeOn | xm::kEnvelopeSustain};
         std::vector<Tick> got = Trace(m, static_cast<int32_t>(c.expect.size()));
         EXPECT_EQ(got, c.expect) << "expected" << Show(c.expect) << "\ngot" << Show(got);
     }
@@ -232,10 +237,11 @@ TEST(Replayer, OnePassStopsOnlyWhereTheReplayWouldBeTheSame) {
         m.Put(0, 2, 0, kLoopStart);
         m.Put(0, 3, 0, {0, 0, 0, 0xD, 0x00});
         m.Put(1, 1, 0, kLoopTwice);
-        cases.push_back({"loop count kept across the restart", m,
-                         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3},   // count 2 set
-                          {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3},                   // count 1
-                          {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}});                // count 0
+        cases.push_back({"loop count kept across the restart",
+                         m,
+                         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3},  // count 2 set
+                          {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3},                  // count 1
+                          {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}});               // count 0
     }
     {
         // B00 + D03 skips to row 3; order 1 breaks back to row 1, where a
@@ -249,14 +255,25 @@ TEST(Replayer, OnePassStopsOnlyWhereTheReplayWouldBeTheSame) {
         m.Put(0, 1, 0, kLoopStart);
         m.Put(0, 2, 0, kLoopOnce);
         m.Put(1, 0, 0, {0, 0, 0, 0xD, 0x01});
-        cases.push_back({"break row left by a loop", m,
-                         {{0, 0}, {0, 3}, {1, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2},
-                          {0, 3}, {1, 1}, {1, 2}, {1, 3}}});  // row 3 again, now leading to order 1 row 1
+        cases.push_back({"break row left by a loop",
+                         m,
+                         {{0, 0},
+                          {0, 3},
+                          {1, 0},
+                          {0, 1},
+                          {0, 2},
+                          {0, 1},
+                          {0, 2},
+                          {0, 3},
+                          {1, 1},
+                          {1, 2},
+                          {1, 3}}});  // row 3 again, now leading to order 1 row 1
     }
     for (const Case& c : cases) {
         EXPECT_EQ(Rows(c.module, true, true, 100), c.onePass) << c.what;
         Rowlist looping = Rows(c.module, true, false, static_cast<int32_t>(c.onePass.size()) + 1);
-        EXPECT_EQ(looping.back(), (std::pair<int32_t, int32_t>{0, 0})) << c.what << ": the stop is where the song starts over";
+        EXPECT_EQ(looping.back(), (std::pair<int32_t, int32_t>{0, 0}))
+            << c.what << ": the stop is where the song starts over";
     }
 }
 

@@ -56,7 +56,8 @@ std::vector<Tick> Trace(const Module& m, int32_t ticks, int32_t skip) {
     xm::Replayer r(*song, true, false);
     for (int32_t i = 0; i < skip + ticks && r.Tick(); ++i) {
         const xm::Channel& ch = r.ChannelAt(0);
-        if (i >= skip) trace.push_back({r.Position().row, r.Position().tick, ch.finalPeriod, ch.volume, ch.finalPanning});
+        if (i >= skip)
+            trace.push_back({r.Position().row, r.Position().tick, ch.finalPeriod, ch.volume, ch.finalPanning});
     }
     return trace;
 }

@@ -13,7 +13,7 @@
 namespace xmtest {
 
 constexpr uint8_t C0 = 1, C4 = 49, D4 = 51, E4 = 53, C7 = 85;  // note numbers: C-4 is 4 * 12 + 1
-constexpr int32_t kPeriodC4 = 4608;  // linear: 7680 - note * 64
+constexpr int32_t kPeriodC4 = 4608;                            // linear: 7680 - note * 64
 constexpr int32_t kSemitone = 64;
 
 struct Tick {
@@ -29,7 +29,9 @@ xmwriter::Module OneChannel(const std::vector<xm::Cell>& rows);
 // Runs the song for skip + ticks ticks, recording channel 0 after each of the last ticks.
 std::vector<Tick> Trace(const xmwriter::Module& m, int32_t ticks, int32_t skip = 0);
 
-struct AutoVibrato { uint8_t type = 0, sweep = 0, depth = 0, rate = 0; };
+struct AutoVibrato {
+    uint8_t type = 0, sweep = 0, depth = 0, rate = 0;
+};
 
 struct TraceCase {
     const char* what;

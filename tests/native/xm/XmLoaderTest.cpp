@@ -95,7 +95,10 @@ void ExpectRichFields(const xm::Song& song) {
     EXPECT_EQ(e.Frames()[4], -512) << "ping-pong guard mirrors back from the loop end";
 }
 
-struct VersionCase { uint16_t version; const char* what; };
+struct VersionCase {
+    uint16_t version;
+    const char* what;
+};
 const VersionCase kVersions[] = {
     {0x0104, "1.04: patterns, then each instrument with its samples"},
     {0x0103, "1.03: instrument headers, patterns, then sample data"},

@@ -41,14 +41,17 @@ TEST(AboutWindowResources, FiftyOpeningsLeaveThreadsAndObjectsWhereTheyWere) {
         ASSERT_TRUE(about.Close()) << "opening " << opening;
     }
     Holdings after;
-    WaitUntil([&] {
-        after = HoldingsOf(app.ProcessId());
-        return after.threads <= before.threads;
-    }, 3000);
-    std::printf("threads %zu -> %zu, windows %d -> %d, handles %lu -> %lu, GDI objects %lu -> %lu, "
-                "USER objects %lu -> %lu\n",
-                before.threads, after.threads, before.windows, after.windows, before.handles, after.handles,
-                before.gdiObjects, after.gdiObjects, before.userObjects, after.userObjects);
+    WaitUntil(
+        [&] {
+            after = HoldingsOf(app.ProcessId());
+            return after.threads <= before.threads;
+        },
+        3000);
+    std::printf(
+        "threads %zu -> %zu, windows %d -> %d, handles %lu -> %lu, GDI objects %lu -> %lu, "
+        "USER objects %lu -> %lu\n",
+        before.threads, after.threads, before.windows, after.windows, before.handles, after.handles, before.gdiObjects,
+        after.gdiObjects, before.userObjects, after.userObjects);
     EXPECT_EQ(after.threads, before.threads);
     EXPECT_EQ(after.windows, before.windows);
     // A count the system does not keep reads as 0: it is reported, not compared.

@@ -39,9 +39,10 @@ protected:
         const Pcm reference = RenderReference(AboutSongImage(), Frames(capture), Looping::Forever);
         ASSERT_FALSE(reference.empty()) << "the engine cannot load AboutSong";
         const PcmMatch match = FindReference(capture, reference, kMaxStartOffset);
-        std::printf("%s: %d frames captured, song starts at frame %d, %d frames of device padding left out, %d "
-                    "frames compared, correlation %.6f\n", what, Frames(capture), match.offset, match.padding,
-                    match.frames, match.correlation);
+        std::printf(
+            "%s: %d frames captured, song starts at frame %d, %d frames of device padding left out, %d "
+            "frames compared, correlation %.6f\n",
+            what, Frames(capture), match.offset, match.padding, match.frames, match.correlation);
         EXPECT_GE(match.offset, 0) << what << ": the song's start is not in the first 250 ms";
         EXPECT_GE(match.correlation, kSameSignal) << what << " at offset " << match.offset;
         EXPECT_GE(match.frames, minFrames) << what << ": too little to compare";
@@ -121,9 +122,10 @@ TEST_F(AboutSoundTest, MixingThreadLivesWhileTheWindowIsOpen) {
     const double cpu = ThreadCpuMs(mixing) - cpuStart, wall = NowMs() - wallStart;
     const double sound = double(CaptureBytes() - bytesStart) / (kRate * kBytesPerFrame);
     ASSERT_GE(cpuStart, 0) << "the thread's times cannot be read";
-    std::printf("mixing thread: %.1f ms of CPU in %.0f ms (%.2f %% of one core) while %.2f s of sound were "
-                "written: %.2f ms of CPU per second of sound\n",
-                cpu, wall, 100 * cpu / wall, sound, sound > 0 ? cpu / sound : 0);
+    std::printf(
+        "mixing thread: %.1f ms of CPU in %.0f ms (%.2f %% of one core) while %.2f s of sound were "
+        "written: %.2f ms of CPU per second of sound\n",
+        cpu, wall, 100 * cpu / wall, sound, sound > 0 ? cpu / sound : 0);
     EXPECT_GT(cpu, 0) << "the thread renders the song";
 
     ASSERT_TRUE(about.Close());

@@ -64,8 +64,8 @@ void ExpectTyping(const CaptionLog& log, const std::vector<Shown>& expected, con
         const SeenCaption& seen = log.changes[c];
         size_t match = next;
         while (match < expected.size() && expected[match].caption != seen.caption) ++match;
-        ASSERT_LT(match, expected.size()) << what << ": change " << c << " at " << seen.at
-                                          << " ms shows no caption still to come: " << seen.caption;
+        ASSERT_LT(match, expected.size())
+            << what << ": change " << c << " at " << seen.at << " ms shows no caption still to come: " << seen.caption;
         if (match > next) {
             missed += static_cast<int>(match - next);
             EXPECT_GT(seen.at - seen.notBefore, kSamplerBlindMs)
@@ -78,21 +78,23 @@ void ExpectTyping(const CaptionLog& log, const std::vector<Shown>& expected, con
         const double expectedStep = double(expected[match].at - (next ? expected[next - 1].at : 0));
         if (!OnTime(next, earliest, latest, expectedStep, lateBefore)) {
             ++offTime;
-            ADD_FAILURE() << what << ": step " << match + 1 << " came " << step << " ms after the one seen before, expected "
-                          << expectedStep;
+            ADD_FAILURE() << what << ": step " << match + 1 << " came " << step
+                          << " ms after the one seen before, expected " << expectedStep;
         }
         slowest = std::max(slowest, step - expectedStep);
         lateBefore = std::max(0.0, latest - expectedStep);
         lastAt = seen.at;
         next = match + 1;
     }
-    ASSERT_EQ(next, expected.size()) << what << ": the label stopped before the last caption (the sampler's longest gap was "
+    ASSERT_EQ(next, expected.size()) << what
+                                     << ": the label stopped before the last caption (the sampler's longest gap was "
                                      << log.longestGap << " ms)";
     const double total = lastAt, expectedTotal = double(expected.back().at);
-    std::printf("%s: label read %.1f ms after the opening; %zu captions in order, %d missed by a held-up sampler; "
-                "last at %.0f ms (typewriter: %.0f ms, %+.2f %%); worst step %+.0f ms; sampler's longest gap %.1f ms\n",
-                what, log.changes.front().at, expected.size(), missed, total, expectedTotal,
-                100 * (total - expectedTotal) / expectedTotal, slowest, log.longestGap);
+    std::printf(
+        "%s: label read %.1f ms after the opening; %zu captions in order, %d missed by a held-up sampler; "
+        "last at %.0f ms (typewriter: %.0f ms, %+.2f %%); worst step %+.0f ms; sampler's longest gap %.1f ms\n",
+        what, log.changes.front().at, expected.size(), missed, total, expectedTotal,
+        100 * (total - expectedTotal) / expectedTotal, slowest, log.longestGap);
     EXPECT_EQ(offTime, 0) << what << ": steps off time";
 }
 
@@ -111,8 +113,8 @@ protected:
         // system and the label's font; the openings under test come after.
         ASSERT_TRUE(about.Open());
         ASSERT_TRUE(about.WaitForCaption(LeftPart(CreditsText, 1) + "_", 3000));
-        std::printf("cold opening: shown %.1f ms and first caption seen %.1f ms after creation\n",
-                    about.ShownAfter(), NowMs() - about.OpenedAt());
+        std::printf("cold opening: shown %.1f ms and first caption seen %.1f ms after creation\n", about.ShownAfter(),
+                    NowMs() - about.OpenedAt());
         ASSERT_TRUE(about.Close());
     }
 

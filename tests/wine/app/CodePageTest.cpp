@@ -79,7 +79,11 @@ TEST_F(CodePage, OwnWindowsAndMenuItemsReadAsUtf16) {
     Window* about = CreateFromLayout(AboutWindowLayout());
     ASSERT_NE(main, nullptr);
     ASSERT_NE(about, nullptr);
-    const struct { HWND hwnd; const wchar_t* text; const char* what; } cases[] = {
+    const struct {
+        HWND hwnd;
+        const wchar_t* text;
+        const char* what;
+    } cases[] = {
         {main->Handle(), L"Vellumar", "MainWindow"},
         {main->Control("按钮1"), L"刷新列表", "按钮1"},
         {main->Control("按钮2"), L"帮助注意", "按钮2"},
@@ -197,7 +201,11 @@ TEST_F(CodePage, TitlesReadInAnsiFromTheListComeInTheAnsiCodePage) {
     TestWindow host{"列表宿主", WS_OVERLAPPEDWINDOW};
     HWND list = CreateListBox(0, WS_CHILD, 0, 0, 200, 300, host.hwnd());
     ASSERT_NE(list, nullptr);
-    const struct { const wchar_t* title; UINT codePage; const char* expect; } cases[] = {
+    const struct {
+        const wchar_t* title;
+        UINT codePage;
+        const char* expect;
+    } cases[] = {
         {L"Café", 1252, "Caf\xE9"},
         {L"Café", 936, "Caf\xA8\xA6"},
         {L"透明", 1252, "??"},

@@ -9,10 +9,8 @@
 #include "about/CreditsText.h"
 
 const std::vector<ControlFigure> kMainWindowFigures = {
-    {"按钮3", "Button", "关于程序", 264, 216, 80, 24},
-    {"按钮2", "Button", "帮助注意", 148, 216, 80, 24},
-    {"按钮1", "Button", "刷新列表", 34, 216, 80, 24},
-    {"滑块条1", "msctls_trackbar32", "", 8, 192, 360, 24},
+    {"按钮3", "Button", "关于程序", 264, 216, 80, 24}, {"按钮2", "Button", "帮助注意", 148, 216, 80, 24},
+    {"按钮1", "Button", "刷新列表", 34, 216, 80, 24},  {"滑块条1", "msctls_trackbar32", "", 8, 192, 360, 24},
     {"列表框1", "ListBox", "", 8, 8, 360, 184},
 };
 
@@ -67,8 +65,8 @@ void ExpectGuiFontAt(HFONT font, int dpi, const char* what) {
 
 // The item height a list box gets from this font alone.
 LRESULT PlainItemHeight(HFONT font) {
-    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
     SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     const LRESULT height = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
     DestroyWindow(list);

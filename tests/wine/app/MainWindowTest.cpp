@@ -107,7 +107,8 @@ TEST(MainWindowEsc, ClosesTheProgramWhicheverControlHasTheFocus) {
         for (int i = 0; i < tabs; ++i) PressKey(VK_TAB);
         HWND focus = FocusOf(app.MainWindow());
         PressKey(VK_ESCAPE);
-        EXPECT_EQ(app.WaitForExit(), 0u) << "Esc with the focus on " << ClassNameOf(focus) << " after " << tabs << " Tab";
+        EXPECT_EQ(app.WaitForExit(), 0u) << "Esc with the focus on " << ClassNameOf(focus) << " after " << tabs
+                                         << " Tab";
     }
 }
 
@@ -143,8 +144,7 @@ TEST_F(MainWindowTest, EnterDoesNothingAndSpaceClicksTheHelpButton) {
     for (WORD key : {VK_RETURN, VK_F1}) {
         PressKey(key);
         PressKey(VK_TAB);
-        EXPECT_TRUE(FocusReaches(Control(0)))
-            << "key " << key << " must not move the focus or open anything";
+        EXPECT_TRUE(FocusReaches(Control(0))) << "key " << key << " must not move the focus or open anything";
         EXPECT_EQ(TopLevelOf(app.ProcessId(), "帮助"), nullptr) << "key " << key << " must not click";
         PressKey(VK_TAB, true);
         ASSERT_TRUE(FocusReaches(Control(1)));
@@ -172,22 +172,27 @@ TEST(MainWindowFocus, ComesBackWhereItWasWhenTheHelpBoxOrAboutWindowCloses) {
         UINT close;
         WPARAM closeParam;
     } cases[] = {
-        {{3, 2, 1}, "帮助", "#32770", WM_COMMAND, IDOK},             // to 按钮2
-        {{3, 2, 1, 0}, "关于程序", "VellumarWindow", WM_CLOSE, 0},   // to 按钮3
+        {{3, 2, 1}, "帮助", "#32770", WM_COMMAND, IDOK},            // to 按钮2
+        {{3, 2, 1, 0}, "关于程序", "VellumarWindow", WM_CLOSE, 0},  // to 按钮3
     };
     for (const auto& c : cases) {
         VellumarProcess app;
         ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
-        auto control = [&](int index) { return app.ControlAt(kControls[index].windowClass, kControls[index].x, kControls[index].y); };
-        auto focusReaches = [&](HWND hwnd) { return WaitUntil([&] { return FocusOf(app.MainWindow()) == hwnd; }, 3000); };
+        auto control = [&](int index) {
+            return app.ControlAt(kControls[index].windowClass, kControls[index].x, kControls[index].y);
+        };
+        auto focusReaches = [&](HWND hwnd) {
+            return WaitUntil([&] { return FocusOf(app.MainWindow()) == hwnd; }, 3000);
+        };
         for (int index : c.tabsThrough) {
             PressKey(VK_TAB);
             ASSERT_TRUE(focusReaches(control(index))) << c.caption;
         }
         PressKey(VK_SPACE);
         HWND opened = nullptr;
-        ASSERT_TRUE(WaitUntil([&] { return (opened = TopLevelOf(app.ProcessId(), c.caption, c.windowClass)) != nullptr; }))
-            << c.caption;
+        ASSERT_TRUE(WaitUntil([&] {
+            return (opened = TopLevelOf(app.ProcessId(), c.caption, c.windowClass)) != nullptr;
+        })) << c.caption;
         ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(app.MainWindow()); })) << c.caption;
         PostMessageA(opened, c.close, c.closeParam, 0);
         ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(app.MainWindow()) != FALSE; })) << c.caption;
@@ -294,7 +299,13 @@ TEST(MainWindowMenuKeys, OpenTheMenuAtTheSelectedEntry) {
     POINT origin{0, 0};
     ClientToScreen(list, &origin);
     const int row = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
-    const struct { int selected, top; bool shift; WORD key; int rowsDown; const char* what; } cases[] = {
+    const struct {
+        int selected, top;
+        bool shift;
+        WORD key;
+        int rowsDown;
+        const char* what;
+    } cases[] = {
         {-1, 0, true, VK_F10, -1, "Shift+F10, nothing selected"},
         {0, 0, true, VK_F10, 0, "Shift+F10, the first entry"},
         {3, 1, false, VK_APPS, 2, "the Menu key, an entry further down"},

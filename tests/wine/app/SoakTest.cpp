@@ -69,10 +69,12 @@ std::string FirstDifference(const std::vector<ListEntry>& got, const std::vector
 // The slider's position after a key, as the track bar moves (a page is one step).
 int PositionAfter(WPARAM key, int position) {
     switch (key) {
-        case VK_HOME: return 1;
-        case VK_END: return 255;
-        case VK_RIGHT: case VK_DOWN: case VK_NEXT: return std::min(position + 1, 255);
-        default: return std::max(position - 1, 1);  // VK_LEFT, VK_UP, VK_PRIOR
+    case VK_HOME: return 1;
+    case VK_END: return 255;
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_NEXT: return std::min(position + 1, 255);
+    default: return std::max(position - 1, 1);  // VK_LEFT, VK_UP, VK_PRIOR
     }
 }
 
@@ -248,7 +250,8 @@ void Soak::Run() {
 
     UnixProcessFigures end = FiguresOfUnixProcess(unixPid);
     // Threads of a closed sound device end a moment after it.
-    for (int i = 0; i < 20 && (end.threads != baseline.threads || end.fileDescriptors != baseline.fileDescriptors); ++i) {
+    for (int i = 0; i < 20 && (end.threads != baseline.threads || end.fileDescriptors != baseline.fileDescriptors);
+         ++i) {
         Sleep(500);
         end = FiguresOfUnixProcess(unixPid);
     }

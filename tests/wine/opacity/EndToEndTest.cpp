@@ -21,9 +21,7 @@ std::optional<int> LayeredAlpha(HWND hwnd) {
     return alpha;
 }
 
-DWORD ExStyle(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-}
+DWORD ExStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)); }
 
 // Vellumar with a window of ours listed and selected.
 class OpacityEndToEnd : public ::testing::Test {
@@ -65,15 +63,20 @@ protected:
 TEST_F(OpacityEndToEnd, SliderKeysGiveTheAlphaAtEachStep) {
     EXPECT_EQ(Position(), 1) << "the slider starts at its left end";
     EXPECT_EQ(LayeredAlpha(target.hwnd()), std::nullopt) << "nothing changed before the slider moved";
-    const struct { WPARAM key; int position; const char* name; } steps[] = {
-        {VK_END, 255, "End"},     {VK_HOME, 1, "Home"},     {VK_RIGHT, 2, "Right"}, {VK_DOWN, 3, "Down"},
-        {VK_NEXT, 4, "PageDown"}, {VK_PRIOR, 3, "PageUp"},  {VK_UP, 2, "Up"},       {VK_LEFT, 1, "Left"},
+    const struct {
+        WPARAM key;
+        int position;
+        const char* name;
+    } steps[] = {
+        {VK_END, 255, "End"},     {VK_HOME, 1, "Home"},    {VK_RIGHT, 2, "Right"}, {VK_DOWN, 3, "Down"},
+        {VK_NEXT, 4, "PageDown"}, {VK_PRIOR, 3, "PageUp"}, {VK_UP, 2, "Up"},       {VK_LEFT, 1, "Left"},
         {VK_END, 255, "End"},     {VK_LEFT, 254, "Left"},
     };
     for (const auto& s : steps) {
         MarkTarget();
         PostKey(s.key);
-        EXPECT_TRUE(TargetAlphaBecomes(255 - s.position)) << s.name << ": alpha " << LayeredAlpha(target.hwnd()).value_or(-1);
+        EXPECT_TRUE(TargetAlphaBecomes(255 - s.position))
+            << s.name << ": alpha " << LayeredAlpha(target.hwnd()).value_or(-1);
         EXPECT_EQ(Position(), s.position) << s.name;
         EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED)) << s.name;
     }
@@ -137,7 +140,11 @@ TEST_F(OpacityEndToEnd, NoTargetChangesNothing) {
     closing.Close();
     const int targetEntry = RemoteEntryOf(controls.list, target.handle());
     ASSERT_GE(targetEntry, 0);
-    const struct { int entry; LPARAM itemValue; const char* what; } cases[] = {
+    const struct {
+        int entry;
+        LPARAM itemValue;
+        const char* what;
+    } cases[] = {
         {-1, 0, "no selection"},
         {closingEntry, 0, "a closed window's entry"},
         {targetEntry, -1, "item value -1"},
@@ -186,7 +193,13 @@ TEST_F(OpacityEndToEnd, MenuPresetsApplyAndLeaveTheSliderAlone) {
 // A user without a mouse for the menu: click the entry, open the menu with
 // Shift+F10 or the Menu key, and choose from it with the arrow keys.
 TEST_F(OpacityEndToEnd, MenuKeysOpenThePresetsForTheClickedEntry) {
-    const struct { WORD key; bool shift; int item; int alpha; const char* what; } cases[] = {
+    const struct {
+        WORD key;
+        bool shift;
+        int item;
+        int alpha;
+        const char* what;
+    } cases[] = {
         {VK_F10, true, 1, 122, "Shift+F10, 半透明"},
         {VK_APPS, false, 2, 255, "the Menu key, 恢复"},
     };

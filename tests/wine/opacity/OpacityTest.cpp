@@ -18,9 +18,7 @@ const DWORD kShown = WS_POPUP | WS_BORDER | WS_VISIBLE;  // keeps exactly the ex
 const DWORD kOldExStyle = WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW;
 const BYTE kSentinelAlpha = 77;
 
-DWORD ExStyle(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE));
-}
+DWORD ExStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)); }
 
 // The constant alpha the window carries, or nothing when it has no layered
 // attributes. Key and flags must be what the setter writes.
@@ -34,16 +32,15 @@ std::optional<int> LayeredAlpha(HWND hwnd) {
     return alpha;
 }
 
-struct SetterCase { std::optional<int32_t> alpha; int expect; const char* what; };
+struct SetterCase {
+    std::optional<int32_t> alpha;
+    int expect;
+    const char* what;
+};
 const SetterCase kSetterCases[] = {
-    {std::nullopt, 255, "alpha left out"},
-    {0, 0, "fully transparent"},
-    {122, 122, "semi-transparent"},
-    {254, 254, "the slider's left end"},
-    {255, 255, "opaque"},
-    {256, 255, "just above the range"},
-    {1000, 255, "far above the range"},
-    {-1, 255, "negative"},
+    {std::nullopt, 255, "alpha left out"}, {0, 0, "fully transparent"}, {122, 122, "semi-transparent"},
+    {254, 254, "the slider's left end"},   {255, 255, "opaque"},        {256, 255, "just above the range"},
+    {1000, 255, "far above the range"},    {-1, 255, "negative"},
 };
 
 TEST(SetWindowOpacity, LayersTheWindowAndReplacesItsExtendedStyle) {
@@ -134,8 +131,8 @@ TEST_F(OpacityControls, EveryScrollCodeButEndTrackApplies) {
     SendMessageA(mainWindow, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
     EXPECT_EQ(LayeredAlpha(target.hwnd()), kSentinelAlpha) << "TB_ENDTRACK applies nothing";
     EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED | WS_EX_TOOLWINDOW));
-    for (WORD code : {TB_LINEUP, TB_LINEDOWN, TB_PAGEUP, TB_PAGEDOWN, TB_THUMBPOSITION, TB_THUMBTRACK, TB_TOP,
-                      TB_BOTTOM}) {
+    for (WORD code :
+         {TB_LINEUP, TB_LINEDOWN, TB_PAGEUP, TB_PAGEDOWN, TB_THUMBPOSITION, TB_THUMBTRACK, TB_TOP, TB_BOTTOM}) {
         MarkTarget();
         // The high word's position is not used: the control's own position counts.
         SendMessageA(mainWindow, WM_HSCROLL, MAKEWPARAM(code, 7), reinterpret_cast<LPARAM>(slider));

@@ -16,7 +16,8 @@ class PlayerWithoutDevice : public testing::Test {
 protected:
     void SetUp() override {
         if (waveOutGetNumDevs() != 0) GTEST_SKIP() << "this session has a wave output device";
-        RepeatUntilThreadsSettle([this] { PlayModule(song.data(), static_cast<int32_t>(song.size()), Looping::Forever); }, 5);
+        RepeatUntilThreadsSettle(
+            [this] { PlayModule(song.data(), static_cast<int32_t>(song.size()), Looping::Forever); }, 5);
     }
 
     std::vector<uint8_t> song = TinyXmSong();
@@ -37,11 +38,15 @@ TEST_F(PlayerWithoutDevice, PlayModuleFailsQuietlyAndHoldsNothing) {
 
 TEST_F(PlayerWithoutDevice, RepeatedFailuresLeakNoHandles) {
     DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), Looping::Forever));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(PlayModule(song.data(), static_cast<int32_t>(song.size()), Looping::Forever));
     EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore);
 }
 
-struct LengthCase { int32_t length; const char* what; };
+struct LengthCase {
+    int32_t length;
+    const char* what;
+};
 const LengthCase kNonPositiveLengths[] = {
     {0, "zero"},
     {-1, "minus one"},

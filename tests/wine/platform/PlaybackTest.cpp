@@ -44,10 +44,12 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(CapturePath().empty()) << "VELLUMAR_CAPTURE names no file (run through ctest)";
         ASSERT_GT(waveOutGetNumDevs(), 0u) << "no wave output device: is HOME's .asoundrc read?";
-        RepeatUntilThreadsSettle([this] {
-            PlayModule(song_.data(), Length(song_), Looping::Forever);
-            StopModule();
-        }, 5);
+        RepeatUntilThreadsSettle(
+            [this] {
+                PlayModule(song_.data(), Length(song_), Looping::Forever);
+                StopModule();
+            },
+            5);
     }
     void TearDown() override { StopModule(); }
 
@@ -70,16 +72,20 @@ protected:
         EXPECT_GE(match.correlation, kSameSignal) << what << " at offset " << match.offset;
         EXPECT_GE(match.worstBlock, kSameSignal) << what << ": differs at frame " << match.worstBlockAt;
         EXPECT_GE(match.frames, minFrames) << what << ": the capture ends early";
-        std::printf("%s: offset %d frames, %d frames of device padding left out, %d frames compared, correlation "
-                    "%.6f, worst 50 ms %.6f\n", what, match.offset, match.padding, match.frames, match.correlation,
-                    match.worstBlock);
+        std::printf(
+            "%s: offset %d frames, %d frames of device padding left out, %d frames compared, correlation "
+            "%.6f, worst 50 ms %.6f\n",
+            what, match.offset, match.padding, match.frames, match.correlation, match.worstBlock);
         return match;
     }
 
     std::vector<uint8_t> song_ = TinyXmSong();
 };
 
-struct LoopCase { Looping looping; const char* what; };
+struct LoopCase {
+    Looping looping;
+    const char* what;
+};
 const LoopCase kLoopCases[] = {
     {Looping::Forever, "looping: goes on at the restart position"},
     {Looping::Once, "not looping: falls silent at the end"},
@@ -123,7 +129,10 @@ TEST_F(PlayerWithCapture, NonPositiveLengthLeavesTheSongPlaying) {
     ExpectEngineRender(ReadCapture(), Looping::Forever, kRate * 11 / 10, "played on through the refusals");
 }
 
-struct BadImageCase { std::vector<uint8_t> image; const char* what; };
+struct BadImageCase {
+    std::vector<uint8_t> image;
+    const char* what;
+};
 
 TEST_F(PlayerWithCapture, UnreadableModuleStopsTheSongAndHoldsNothing) {
     std::vector<uint8_t> wrongSignature = song_;
@@ -160,8 +169,8 @@ TEST_F(PlayerWithCapture, OneMixingThreadAtTimeCriticalPriority) {
     // The file device takes PCM faster than it would play, so the load is
     // figured per second of audio delivered rather than per second waited.
     double audioSeconds = Frames(ReadCapture()) / double(kRate);
-    std::printf("mixing thread: %.3f s of CPU for %.1f s of the About song: %.2f%% of one core in real time\n",
-                cpu, audioSeconds, 100 * cpu / audioSeconds);
+    std::printf("mixing thread: %.3f s of CPU for %.1f s of the About song: %.2f%% of one core in real time\n", cpu,
+                audioSeconds, 100 * cpu / audioSeconds);
 }
 
 TEST_F(PlayerWithCapture, MixingThreadAllocatesNothing) {
@@ -236,11 +245,13 @@ TEST_F(PlayerWithCapture, HundredPlayStopCyclesLeaveThreadsAndHandles) {
     size_t threadsBefore = ThreadsOf(GetCurrentProcessId()).size();
     DWORD handlesBefore = HandlesOf(GetCurrentProcessId());
     for (int i = 0; i < 100; ++i) {
-        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), i % 2 == 0 ? Looping::Forever : Looping::Once)) << "cycle " << i;
+        ASSERT_TRUE(PlayModule(song_.data(), Length(song_), i % 2 == 0 ? Looping::Forever : Looping::Once))
+            << "cycle " << i;
         if (i % 10 == 0) Sleep(50);  // some cycles let the thread fill buffers first
         StopModule();
     }
-    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, kThreadsEndWithinMs)) << ThreadsOf(GetCurrentProcessId()).size() << " threads, not " << threadsBefore;
+    EXPECT_TRUE(ThreadCountReturnsTo(threadsBefore, kThreadsEndWithinMs))
+        << ThreadsOf(GetCurrentProcessId()).size() << " threads, not " << threadsBefore;
     EXPECT_EQ(HandlesOf(GetCurrentProcessId()), handlesBefore);
 }
 

@@ -8,7 +8,8 @@
 
 void RunOnDesktopOfItsOwn(const std::function<void()>& body) {
     static int desktops = 0;
-    const std::string name = "vellumar-alone-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++desktops);
+    const std::string name =
+        "vellumar-alone-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++desktops);
     // A thread that has made windows cannot change desktops: a new one can.
     std::thread alone([&] {
         HDESK desktop = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);

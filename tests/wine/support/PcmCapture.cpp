@@ -33,9 +33,7 @@ double Correlation(const Pcm& capture, const Pcm& reference, int32_t offset, int
 // Frames that must agree after a run of padding to be sure of it.
 constexpr int32_t kResumeCheck = 240;
 
-bool Silent(const Pcm& pcm, int32_t frame) {
-    return pcm[2 * frame] == 0 && pcm[2 * frame + 1] == 0;
-}
+bool Silent(const Pcm& pcm, int32_t frame) { return pcm[2 * frame] == 0 && pcm[2 * frame + 1] == 0; }
 
 bool SameFrames(const Pcm& capture, int32_t at, const Pcm& reference, int32_t from, int32_t frames) {
     if (at + frames > Frames(capture) || from + frames > Frames(reference)) return false;

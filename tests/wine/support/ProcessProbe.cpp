@@ -13,8 +13,8 @@ namespace {
 uintptr_t StartAddress(DWORD threadId) {
     using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
     constexpr int kWin32StartAddress = 9;
-    static const Query query =
-        reinterpret_cast<Query>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    static const Query query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
     HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
     if (!thread) return 0;
     uintptr_t start = 0;
@@ -165,9 +165,7 @@ void RepeatUntilThreadsSettle(const std::function<void()>& attempt, int32_t trie
 
 namespace {
 
-std::string UnixPath(int32_t pid, const char* entry) {
-    return "Z:\\proc\\" + std::to_string(pid) + "\\" + entry;
-}
+std::string UnixPath(int32_t pid, const char* entry) { return "Z:\\proc\\" + std::to_string(pid) + "\\" + entry; }
 
 // The whole of a small file; empty when it cannot be read.
 std::string ReadWhole(const std::string& path) {
@@ -185,7 +183,8 @@ std::string ReadWhole(const std::string& path) {
 int64_t StatusField(const std::string& status, const char* name) {
     const std::string label = std::string(name) + ":";
     for (size_t at = 0; at < status.size(); at = status.find('\n', at) + 1) {
-        if (status.compare(at, label.size(), label) == 0) return std::strtoll(status.c_str() + at + label.size(), nullptr, 10);
+        if (status.compare(at, label.size(), label) == 0)
+            return std::strtoll(status.c_str() + at + label.size(), nullptr, 10);
         if (status.find('\n', at) == std::string::npos) break;
     }
     return -1;

@@ -47,7 +47,7 @@ void RepeatUntilThreadsSettle(const std::function<void()>& attempt, int32_t trie
 // What Linux counts of a process under Wine, read through Wine's drive Z:.
 // Each figure is -1 when it cannot be read.
 struct UnixProcessFigures {
-    int64_t residentKiB = -1;      // VmRSS
+    int64_t residentKiB = -1;  // VmRSS
     int32_t threads = -1;
     int32_t fileDescriptors = -1;  // open descriptors
 };

@@ -3,10 +3,12 @@
 #include <commctrl.h>
 
 bool WaitAnswering(const std::function<bool()>& condition, DWORD milliseconds) {
-    return WaitUntil([&] {
-        PumpMessages();
-        return condition();
-    }, milliseconds);
+    return WaitUntil(
+        [&] {
+            PumpMessages();
+            return condition();
+        },
+        milliseconds);
 }
 
 std::wstring RemoteEntryText(HWND listBox, int position) {

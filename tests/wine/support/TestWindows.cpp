@@ -42,13 +42,11 @@ TestWindow::TestWindow(const wchar_t* title, DWORD style) {
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         return RegisterClassW(&wc);
     }();
-    hwnd_ = CreateWindowExW(0, name, title, style, 40, 40, 160, 90, nullptr, nullptr, GetModuleHandleW(nullptr),
-                            nullptr);
+    hwnd_ =
+        CreateWindowExW(0, name, title, style, 40, 40, 160, 90, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-TestWindow::~TestWindow() {
-    Close();
-}
+TestWindow::~TestWindow() { Close(); }
 
 void TestWindow::Close() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
@@ -81,22 +79,16 @@ void WindowOnThread::OnThread(UINT request, WPARAM wParam, LPARAM lParam) {
     WaitForSingleObject(ready_, INFINITE);
 }
 
-void WindowOnThread::Freeze() {
-    OnThread(kFreeze, 0, 0);
-}
+void WindowOnThread::Freeze() { OnThread(kFreeze, 0, 0); }
 
-void WindowOnThread::Thaw() {
-    SetEvent(thaw_);
-}
+void WindowOnThread::Thaw() { SetEvent(thaw_); }
 
 HWND WindowOnThread::Add(const char* title) {
     OnThread(kAdd, 0, reinterpret_cast<LPARAM>(title));
     return added_;
 }
 
-void WindowOnThread::Remove(HWND hwnd) {
-    OnThread(kRemove, reinterpret_cast<WPARAM>(hwnd), 0);
-}
+void WindowOnThread::Remove(HWND hwnd) { OnThread(kRemove, reinterpret_cast<WPARAM>(hwnd), 0); }
 
 DWORD WINAPI WindowOnThread::Run(void* self) {
     auto* me = static_cast<WindowOnThread*>(self);

@@ -60,8 +60,8 @@ std::string ClassNameOf(HWND hwnd) {
 
 std::string TextOf(HWND hwnd) {
     char text[1024] = "";
-    SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                        2000, nullptr);
+    SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                        nullptr);
     return text;
 }
 
@@ -79,9 +79,7 @@ std::string Cp936(const std::wstring& wide) {
     return text;
 }
 
-std::string OwnTextOf(HWND hwnd) {
-    return GetACP() == 936 ? TextOf(hwnd) : Cp936(WideTextOf(hwnd));
-}
+std::string OwnTextOf(HWND hwnd) { return GetACP() == 936 ? TextOf(hwnd) : Cp936(WideTextOf(hwnd)); }
 
 std::string OwnCaptionOf(HWND hwnd) {
     if (GetACP() == 936) {
@@ -160,8 +158,9 @@ bool SaveScreenshot(HWND hwnd, const std::string& name) {
     BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
     GdiFlush();
     const DWORD rowBytes = ((width * 3 + 3) / 4) * 4, imageBytes = rowBytes * height;
-    BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes),
-                             0, 0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
+    BITMAPFILEHEADER file = {0x4D42,
+                             static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + imageBytes), 0, 0,
+                             sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER)};
     CreateDirectoryA(VELLUMAR_SCREENSHOTS, nullptr);
     const std::string path = std::string(VELLUMAR_SCREENSHOTS) + "\\" + name + ".bmp";
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -200,10 +199,12 @@ bool VellumarProcess::Start(const std::string& argument) {
         return false;
     }
     WaitForInputIdle(info_.hProcess, 10000);
-    const bool shown = WaitUntil([this] {
-        mainWindow_ = TopLevelOf(info_.dwProcessId, "Vellumar", "VellumarWindow");
-        return mainWindow_ != nullptr;
-    }, 15000);
+    const bool shown = WaitUntil(
+        [this] {
+            mainWindow_ = TopLevelOf(info_.dwProcessId, "Vellumar", "VellumarWindow");
+            return mainWindow_ != nullptr;
+        },
+        15000);
     if (shown) Activate();
     return shown;
 }

@@ -25,8 +25,8 @@ std::string OwnCaptionOf(HWND hwnd);
 // The ANSI code page this run of the test is meant to have: the session's
 // 936, or the one VELLUMAR_ANSI_CODE_PAGE names (see VellumarTesting.cmake).
 UINT RunCodePage();
-RECT ChildPlace(HWND parent, HWND child);     // in the parent's client coordinates
-std::vector<HWND> ChildrenOf(HWND parent);    // direct children, in Z order
+RECT ChildPlace(HWND parent, HWND child);   // in the parent's client coordinates
+std::vector<HWND> ChildrenOf(HWND parent);  // direct children, in Z order
 // The process's visible top-level window with this caption (any when null)
 // and class, or null.
 HWND TopLevelOf(DWORD processId, const char* caption, const char* windowClass = nullptr);

@@ -74,8 +74,8 @@ TEST(WindowListEndToEnd, WindowsThatStopAnsweringAreLeftOutAndVellumarGoesOn) {
         ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
         const MainWindowControls controls = ControlsOf(app);
         ASSERT_TRUE(controls.list && controls.refresh);
-        ASSERT_TRUE(StandInOrder({app.MainWindow(), frozen.hwnd(), stalling.hwnd(), slow.hwnd(), answering.hwnd(),
-                                  lowest.hwnd()}));
+        ASSERT_TRUE(StandInOrder(
+            {app.MainWindow(), frozen.hwnd(), stalling.hwnd(), slow.hwnd(), answering.hwnd(), lowest.hwnd()}));
         // The list it made when it started; a slow answer within the bound
         // is listed.
         const ListEntry vellumar{"Vellumar", HandleOfWindow(app.MainWindow())};

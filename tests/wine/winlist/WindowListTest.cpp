@@ -45,8 +45,7 @@ protected:
 };
 
 bool Listed(const std::vector<ListEntry>& entries, const TestWindow& window) {
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const ListEntry& e) { return e.value == window.handle(); });
+    return std::any_of(entries.begin(), entries.end(), [&](const ListEntry& e) { return e.value == window.handle(); });
 }
 
 // Written out on a desktop of its own: every window with the visible bit,
@@ -96,13 +95,19 @@ TEST(WindowListAlone, CloakedWindowsAreLeftOut) {
         TestWindow shown{"显示的窗口", kShown};
         TestWindow byApp{"应用隐藏的窗口", kShown}, byShell{"外壳隐藏的窗口", kShown},
             byOwner{"随所有者隐藏的窗口", kShown};
-        const struct { const TestWindow& window; uintptr_t cloaked; } reasons[] = {
-            {byApp, 1}, {byShell, 2}, {byOwner, 4}};  // DWM_CLOAKED_APP, _SHELL, _INHERITED
+        const struct {
+            const TestWindow& window;
+            uintptr_t cloaked;
+        } reasons[] = {{byApp, 1}, {byShell, 2}, {byOwner, 4}};  // DWM_CLOAKED_APP, _SHELL, _INHERITED
         for (const auto& r : reasons) SetPropA(r.window.hwnd(), "cloaked", reinterpret_cast<HANDLE>(r.cloaked));
         ASSERT_TRUE(StandInOrder({byOwner.hwnd(), byShell.hwnd(), byApp.hwnd(), shown.hwnd()}));
         const Text all[] = {HandleToText(byOwner.handle()), HandleToText(byShell.handle()),
                             HandleToText(byApp.handle()), HandleToText(shown.handle())};
-        const struct { WindowAttributeQuery query; std::vector<Text> expect; const char* what; } cases[] = {
+        const struct {
+            WindowAttributeQuery query;
+            std::vector<Text> expect;
+            const char* what;
+        } cases[] = {
             {ReportsTheProperty, {HandleToText(shown.handle())}, "cloaked ones left out"},
             {ReportsNone, {std::begin(all), std::end(all)}, "none cloaked"},
             {Fails, {std::begin(all), std::end(all)}, "the call fails"},
@@ -123,7 +128,11 @@ TEST_F(WindowListOnDesktop, TitlesAsTheWindowsReportThem) {
     TestWindow closed{"已关闭", kShown};
     const int32_t closedHandle = closed.handle();
     closed.Close();
-    const struct { int32_t handle; const wchar_t* expect; const char* what; } cases[] = {
+    const struct {
+        int32_t handle;
+        const wchar_t* expect;
+        const char* what;
+    } cases[] = {
         {chinese.handle(), L"透明度测试窗口", "an ANSI window's Chinese title"},
         {blanks.handle(), L"   ", "blanks kept, untrimmed"},
         {untitled.handle(), L"", "an empty caption"},
@@ -149,7 +158,11 @@ LRESULT CALLBACK MisreportingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 
 TEST(WindowTitle, BufferHoldsWhatTheLengthPromised) {
     TestWindow window{"abcdef", WS_POPUP, 0, MisreportingProc};
-    const struct { LRESULT reported; const wchar_t* expect; const char* what; } cases[] = {
+    const struct {
+        LRESULT reported;
+        const wchar_t* expect;
+        const char* what;
+    } cases[] = {
         {3, L"abc", "a title that grew is cut to the characters the buffer holds"},
         {1, L"a", "one character"},
         {40, L"abcdef", "a title that shrank is what the second message gave"},
@@ -181,7 +194,11 @@ double SecondsSince(DWORD startTicks) { return (GetTickCount() - startTicks) / 1
 TEST(WindowTitle, AnswerlessWindowsAreUntitledWithinASecondAndSlowOnesAnswer) {
     WindowOnThread prompt{"立即回答"}, slow{"回答很慢", SlowTitleProc}, frozen{"不再回答"};
     frozen.Freeze();
-    const struct { int32_t handle; const wchar_t* expect; const char* what; } cases[] = {
+    const struct {
+        int32_t handle;
+        const wchar_t* expect;
+        const char* what;
+    } cases[] = {
         {prompt.handle(), L"立即回答", "another thread's window"},
         {slow.handle(), L"回答很慢", "a window answering each message within the bound"},
         {frozen.handle(), L"", "a thread waiting without handling messages"},
@@ -292,7 +309,10 @@ TEST_F(WindowList, ListBoxOperations) {
     const std::vector<ListEntry> expect = {{"second", 77}, {"first", -2147483647 - 1}, {"third", 0}};
     EXPECT_EQ(ListEntries(listBox), expect);
 
-    const struct { int32_t position; int32_t expect; } values[] = {
+    const struct {
+        int32_t position;
+        int32_t expect;
+    } values[] = {
         {0, 77}, {1, -2147483647 - 1}, {2, 0}, {3, -1}, {10, -1}, {-1, -1},
     };
     for (const auto& v : values) EXPECT_EQ(ListItemValue(listBox, v.position), v.expect) << "position " << v.position;

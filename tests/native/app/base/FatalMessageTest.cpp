@@ -9,13 +9,12 @@
 
 namespace {
 
-struct NumberCase { int32_t number; const char* expect; };
+struct NumberCase {
+    int32_t number;
+    const char* expect;
+};
 const NumberCase kNumbers[] = {
-    {0, "0"},
-    {7, "7"},
-    {-1, "-1"},
-    {2147483647, "2147483647"},
-    {-2147483647 - 1, "-2147483648"},
+    {0, "0"}, {7, "7"}, {-1, "-1"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
 };
 
 TEST(FatalMessage, WritesNumbersInDecimal) {

@@ -5,7 +5,13 @@
 
 namespace {
 
-struct SubstringCase { const char* text; int32_t position; int32_t count; const char* expect; const char* what; };
+struct SubstringCase {
+    const char* text;
+    int32_t position;
+    int32_t count;
+    const char* expect;
+    const char* what;
+};
 const SubstringCase kSubstringCases[] = {
     {"abcdef", 1, 3, "abc", "from the first byte"},
     {"abcdef", 4, 10, "def", "cut at the end of the text"},
@@ -48,7 +54,11 @@ TEST(TextRules, LengthAndJoin) {
     EXPECT_EQ(Join("", ""), "");
 }
 
-struct SplitCase { const char* text; std::vector<Text> expect; const char* what; };
+struct SplitCase {
+    const char* text;
+    std::vector<Text> expect;
+    const char* what;
+};
 const SplitCase kSplitCases[] = {
     {"a|b|c", {"a", "b", "c"}, "three segments"},
     {"one", {"one"}, "a single segment"},
@@ -94,8 +104,7 @@ TEST(TextArrayDeathTest, OutOfBoundsIsFatalAndSkipsTheExitRoutine) {
             ::testing::ExitedWithCode(255), "^fatal: TextArray index")
             << "index " << index;
     }
-    EXPECT_EXIT((void)TextArray().At(1), ::testing::ExitedWithCode(255), "fatal")
-        << "an empty array has no element 1";
+    EXPECT_EXIT((void)TextArray().At(1), ::testing::ExitedWithCode(255), "fatal") << "an empty array has no element 1";
 }
 
 int Runs = 0;

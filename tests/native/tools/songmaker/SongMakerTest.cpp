@@ -12,7 +12,9 @@ using xm::Cell;
 // Two instruments, a few phrases and one pattern of 16 rows on 3 channels.
 std::string SmallScore(const std::string& size = "0") {
     return "title Small\n"
-           "song speed=5 tempo=140 restart=1 channels=3 size=" + size + " fit=Hiss\n"
+           "song speed=5 tempo=140 restart=1 channels=3 size=" +
+           size +
+           " fit=Hiss\n"
            "order 0 1 0\n"
            "instrument Beep\n"
            "  synth wave oct=1 shape=square\n"
@@ -37,7 +39,11 @@ std::string SmallScore(const std::string& size = "0") {
            "  2 hits\n";
 }
 
-struct CellCase { int32_t row, channel; Cell expect; const char* what; };
+struct CellCase {
+    int32_t row, channel;
+    Cell expect;
+    const char* what;
+};
 const CellCase kCellCases[] = {
     {0, 1, {49, 1, 0, 0, 0}, "C-4 with the phrase's instrument"},
     {1, 1, {52, 1, 0x30, 0, 0}, "D#4 with volume 20"},
@@ -161,7 +167,9 @@ TEST(SongMakerFit, FitInstrumentTakesUpTheDifference) {
     }
 }
 
-struct ErrorCase { std::string from, to, message; };
+struct ErrorCase {
+    std::string from, to, message;
+};
 const ErrorCase kErrorCases[] = {
     {"low-1", "low-1 low", "runs past"},
     {"  1 up*2 up+12@Hiss low-1", "  1 up*2", "fills 10 rows"},

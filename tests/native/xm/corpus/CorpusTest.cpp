@@ -26,12 +26,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kFt2MeanFloor = 0.968;      // libopenmpt's mean over these tests
+constexpr double kFt2MeanFloor = 0.968;  // libopenmpt's mean over these tests
 constexpr double kBelowOpenmptAllowed = 0.02;
 constexpr double kAgainstOpenmptFloor = 0.96;
 constexpr double kDurationMs = 50;
 constexpr double kSilentDbfs = -60;
-constexpr double kHardRightDb = 6;  // right louder than left in every sounding 10 ms
+constexpr double kHardRightDb = 6;            // right louder than left in every sounding 10 ms
 constexpr double kDesignedAlikeFloor = 0.99;  // left against right where FT2 plays both sides alike
 
 enum class Judge {
@@ -39,7 +39,7 @@ enum class Judge {
     AgainstOpenmpt,    // no recording, and left and right differ by design
     HardRight,         // every note should sound on the right
     Song,
-    Silent,            // built to cancel out when played right, though the title does not say so
+    Silent,  // built to cancel out when played right, though the title does not say so
     // built to cancel out frame for frame when played right: silent at the
     // nearest frame, while interpolation blends the two sides differently
     SilentAtNearest,
@@ -48,10 +48,14 @@ enum class Judge {
     // each side, so that FT2 plays left and right alike (their instrument
     // texts say "Left = Right")
     DesignedAlike,
-    Stretches,         // judged by the level and place of its notes over time
+    Stretches,  // judged by the level and place of its notes over time
 };
 
-struct Exception { const char* file; Judge judge; const char* why; };
+struct Exception {
+    const char* file;
+    Judge judge;
+    const char* why;
+};
 const Exception kExceptions[] = {
     {"FT2PanLaw.xm", Judge::AgainstOpenmpt, "notes placed across the stereo field to show the pan law"},
     {"PanSustainRelease.xm", Judge::Silent,
@@ -79,7 +83,11 @@ const Exception kExceptions[] = {
 
 // Files that miss a check for a proven cause outside the engine. They are
 // reported instead of failing; one that passes again is reported too.
-struct KnownMiss { const char* file; const char* check; const char* why; };
+struct KnownMiss {
+    const char* file;
+    const char* check;
+    const char* why;
+};
 constexpr char kLeftRightCheck[] = "L/R within 0.02 of libopenmpt";
 constexpr char kSlowRecording[] =
     "FT2's recording, relative note 29 finetune -28, plays 4/1536 octave slow under FT2's finetune rule, "
@@ -99,18 +107,27 @@ const KnownMiss* KnownMissOf(const std::string& file, const char* check) {
 
 // What FT2 plays in tests of one centred channel, worked out from their
 // patterns.
-struct StretchTest { const char* file; const char* why; std::vector<Stretch> stretches; };
+struct StretchTest {
+    const char* file;
+    const char* why;
+    std::vector<Stretch> stretches;
+};
 const StretchTest kStretchTests[] = {
     {"ft2_k00_defaults.xm",
      "rows of 0.12 s: 800 puts row 1 hard left; an instrument number beside K00 (rows 2 and 4) brings back "
      "the sample's centre panning and volume 22; 8FF puts row 3 right; the fadeout that the key-off of row 2 "
      "starts is not restarted by row 4, so it is silent from 0.68 s",
-     {{0.14, 0.23, Heard::LeftOnly}, {0.26, 0.35, Heard::Centred}, {0.38, 0.47, Heard::RightLouder},
-      {0.50, 0.59, Heard::Centred}, {0.70, 0.96, Heard::Silent}}},
+     {{0.14, 0.23, Heard::LeftOnly},
+      {0.26, 0.35, Heard::Centred},
+      {0.38, 0.47, Heard::RightLouder},
+      {0.50, 0.59, Heard::Centred},
+      {0.70, 0.96, Heard::Silent}}},
     {"ft2_note_invalid_subins.xm",
      "rows of 0.156 s: F-4 and above map to an empty sample, which stops the voice: C-4 sounds in rows 0 "
      "and 4, the F-4 of rows 1 and 5 and everything after them is silent",
-     {{0.02, 0.15, Heard::Sounding}, {0.18, 0.62, Heard::Silent}, {0.65, 0.77, Heard::Sounding},
+     {{0.02, 0.15, Heard::Sounding},
+      {0.18, 0.62, Heard::Silent},
+      {0.65, 0.77, Heard::Sounding},
       {0.80, 1.25, Heard::Silent}}},
 };
 
@@ -129,15 +146,15 @@ Judge JudgeOf(const std::string& file) {
 
 const char* JudgeName(Judge j) {
     switch (j) {
-        case Judge::LeftAgainstRight: return "L/R";
-        case Judge::AgainstOpenmpt: return "mpt";
-        case Judge::HardRight: return "right";
-        case Judge::Song: return "song";
-        case Judge::Silent: return "quiet";
-        case Judge::SilentAtNearest: return "quietn";
-        case Judge::LeftAgainstRightWithoutRamp: return "L/R-r";
-        case Judge::DesignedAlike: return "L=R";
-        case Judge::Stretches: return "shape";
+    case Judge::LeftAgainstRight: return "L/R";
+    case Judge::AgainstOpenmpt: return "mpt";
+    case Judge::HardRight: return "right";
+    case Judge::Song: return "song";
+    case Judge::Silent: return "quiet";
+    case Judge::SilentAtNearest: return "quietn";
+    case Judge::LeftAgainstRightWithoutRamp: return "L/R-r";
+    case Judge::DesignedAlike: return "L=R";
+    case Judge::Stretches: return "shape";
     }
     return "?";
 }
@@ -174,7 +191,7 @@ struct Row {
     std::string file, title;
     Judge judge = Judge::LeftAgainstRight;
     bool silent = false;
-    std::string error;  // empty when every render was made and read
+    std::string error;                                                // empty when every render was made and read
     Similarity oursLr, oursNoRampLr, openmptLr, vsNearest, vsLinear;  // ours with FT2's ramping unless named
     double oursSeconds = 0, oursLinearSeconds = 0, openmptSeconds = 0, openmptLinearSeconds = 0;
     double oursDb = 0, oursLinearDb = 0, openmptDb = 0;
@@ -279,25 +296,29 @@ std::string Table(const std::vector<Row>& rows) {
             continue;
         }
         std::snprintf(line, sizeof line, "%-34s %-6s %8s %8s %8s %8s %8s %9.3f %9.3f %+8.1f %8.1f%s\n", r.file.c_str(),
-                      JudgeName(r.judge), Score(r.oursLr).c_str(), Score(r.oursNoRampLr).c_str(), Score(r.openmptLr).c_str(),
-                      Score(r.vsNearest).c_str(), Score(r.vsLinear).c_str(), r.oursSeconds, r.openmptSeconds,
-                      (r.oursSeconds - r.openmptSeconds) * 1000, r.oursDb, r.silent ? "  (should be silent)" : "");
+                      JudgeName(r.judge), Score(r.oursLr).c_str(), Score(r.oursNoRampLr).c_str(),
+                      Score(r.openmptLr).c_str(), Score(r.vsNearest).c_str(), Score(r.vsLinear).c_str(), r.oursSeconds,
+                      r.openmptSeconds, (r.oursSeconds - r.openmptSeconds) * 1000, r.oursDb,
+                      r.silent ? "  (should be silent)" : "");
         out += line;
     }
     return out;
 }
 
-struct Figure { const char* name; Similarity score; };
+struct Figure {
+    const char* name;
+    Similarity score;
+};
 
 // The similarity scores the file's judge uses, named as the table's columns.
 std::vector<Figure> JudgedFigures(const Row& r) {
     switch (r.judge) {
-        case Judge::LeftAgainstRight:
-        case Judge::DesignedAlike: return {{"ours L/R", r.oursLr}};
-        case Judge::LeftAgainstRightWithoutRamp: return {{"no ramp", r.oursNoRampLr}};
-        case Judge::AgainstOpenmpt:
-        case Judge::Song: return {{"vs mpt n", r.vsNearest}, {"vs mpt l", r.vsLinear}};
-        default: return {};  // judged by level or by shape alone
+    case Judge::LeftAgainstRight:
+    case Judge::DesignedAlike: return {{"ours L/R", r.oursLr}};
+    case Judge::LeftAgainstRightWithoutRamp: return {{"no ramp", r.oursNoRampLr}};
+    case Judge::AgainstOpenmpt:
+    case Judge::Song: return {{"vs mpt n", r.vsNearest}, {"vs mpt l", r.vsLinear}};
+    default: return {};  // judged by level or by shape alone
     }
 }
 
@@ -310,10 +331,8 @@ const RecordedScore* RecordedScoreOf(const std::string& file, const std::string&
 class Corpus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!fs::is_directory(CORPUS_DIR))
-            SkipReason = std::string("the XM corpus is not at ") + CORPUS_DIR;
-        else if (std::string(XMRENDER_PROGRAM).empty())
-            SkipReason = "this build tree has no xmrender target";
+        if (!fs::is_directory(CORPUS_DIR)) SkipReason = std::string("the XM corpus is not at ") + CORPUS_DIR;
+        else if (std::string(XMRENDER_PROGRAM).empty()) SkipReason = "this build tree has no xmrender target";
         else if (std::string(OPENMPT123_PROGRAM).empty())
             SkipReason = "openmpt123 was not found when the tree was configured";
         if (!SkipReason.empty()) {
@@ -358,7 +377,8 @@ TEST_F(Corpus, EveryFileRendersAsLongAsOpenmpts) {
 TEST_F(Corpus, LeftChannelMatchesFt2RecordingOnTheRight) {
     double ours = 0, oursNoRamp = 0, openmpt = 0;
     int32_t scored = 0;
-    std::vector<const Row*> rows = Judged(Judge::LeftAgainstRight), withoutRamp = Judged(Judge::LeftAgainstRightWithoutRamp);
+    std::vector<const Row*> rows = Judged(Judge::LeftAgainstRight),
+                            withoutRamp = Judged(Judge::LeftAgainstRightWithoutRamp);
     rows.insert(rows.end(), withoutRamp.begin(), withoutRamp.end());
     for (const Row* r : rows) {
         if (!r->openmptLr.scored) continue;

@@ -32,8 +32,9 @@ RenderResult Run(const std::string& program, const std::vector<std::string>& arg
     fs::remove(wav, ignored);
     std::string log = wav + ".log";
     int status = RunProgram(program, args, log);
-    if (status != 0) return {wav, fs::path(program).filename().string() + " exited with " +
-                                      std::to_string(status) + ": " + LastLine(log)};
+    if (status != 0)
+        return {wav, fs::path(program).filename().string() + " exited with " + std::to_string(status) + ": " +
+                         LastLine(log)};
     if (!fs::exists(wav)) return {wav, fs::path(program).filename().string() + " wrote no " + wav};
     return {wav, ""};
 }
@@ -69,12 +70,15 @@ RenderResult RenderWithOpenmpt(const std::string& openmpt123, const std::string&
     if (fs::exists(finished) && ReadAll(copy.string()) == bytes) return {wav, ""};
     std::error_code ignored;
     fs::remove(finished, ignored);
-    std::ofstream(copy, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    RenderResult result = Run(openmpt123,
-               {"--render", "--force", "--quiet", "--no-float", "--dither", "0", "--samplerate", "48000",
-                "--channels", "2", "--subsong", "0", "--repeat", "0", "--ctl", "play.at_end=stop",
-                "--output-type", "wav", "--filter", std::to_string(filter), copy.string()},
-               wav);
+    std::ofstream(copy, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    RenderResult result = Run(openmpt123, {"--render",      "--force", "--quiet",      "--no-float",
+                                           "--dither",      "0",       "--samplerate", "48000",
+                                           "--channels",    "2",       "--subsong",    "0",
+                                           "--repeat",      "0",       "--ctl",        "play.at_end=stop",
+                                           "--output-type", "wav",     "--filter",     std::to_string(filter),
+                                           copy.string()},
+                              wav);
     if (result.error.empty()) std::ofstream(finished).put('\n');
     return result;
 }

@@ -117,8 +117,7 @@ public:
         out.resize(2 * kBins);
         for (int32_t half = 0; half < 2; ++half) {
             double sign = half == 0 ? 1.0 : -1.0;
-            for (int32_t k = 0; k < kFrame; ++k)
-                in_[k] = window_[k] * (x.L(start + k) + sign * x.R(start + k)) / 2;
+            for (int32_t k = 0; k < kFrame; ++k) in_[k] = window_[k] * (x.L(start + k) + sign * x.R(start + k)) / 2;
             fftw_execute(plan_);
             for (int32_t b = 0; b < kBins; ++b)
                 out[half * kBins + b] = std::log1p(std::hypot(out_[b][0], out_[b][1]) / floor_);

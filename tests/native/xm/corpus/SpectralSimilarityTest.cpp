@@ -88,9 +88,8 @@ TEST(SpectralSimilarity, FramesWhereTheReferenceIsSilentAreNotScored) {
     StereoSignal tune = Tune(0);
     size_t half = tune.Frames() / 2;
     StereoSignal quietEnd = Map(tune, [half](float v, size_t i) { return i < half ? v : 0.0f; });
-    StereoSignal noisyEnd = Map(tune, [half](float v, size_t i) {
-        return i < half ? v : static_cast<float>(0.2 * std::sin(i * 0.37));
-    });
+    StereoSignal noisyEnd =
+        Map(tune, [half](float v, size_t i) { return i < half ? v : static_cast<float>(0.2 * std::sin(i * 0.37)); });
     Similarity s = CompareSpectra(quietEnd, noisyEnd);
     EXPECT_GT(s.score, 0.99) << "only the frame across the change sees the noise";
     EXPECT_LT(s.frames, CompareSpectra(tune, tune).frames * 0.6);
@@ -107,7 +106,10 @@ TEST(SpectralSimilarity, LeftAgainstRightSeesOnlyTheChannelsContent) {
     EXPECT_LT(CompareLeftWithRight(differ).score, 0.85);
 }
 
-struct LevelCase { double amplitude, dc, expectDb; const char* what; };
+struct LevelCase {
+    double amplitude, dc, expectDb;
+    const char* what;
+};
 const LevelCase kLevelCases[] = {
     {1.0, 0.0, -3.0103, "a full-scale sine is 3 dB below full scale"},
     {0.001, 0.5, -63.0103, "a large DC offset is not counted"},
@@ -120,10 +122,8 @@ TEST(SpectralSimilarity, LevelWithoutDc) {
             return static_cast<float>(c.dc + c.amplitude * std::sin(2 * M_PI * 1000 * i / kRate));
         });
         double db = RmsDbfsWithoutDc(s);
-        if (std::isinf(c.expectDb))
-            EXPECT_TRUE(std::isinf(db) || db < -120) << c.what << ": " << db;
-        else
-            EXPECT_NEAR(db, c.expectDb, 0.01) << c.what;
+        if (std::isinf(c.expectDb)) EXPECT_TRUE(std::isinf(db) || db < -120) << c.what << ": " << db;
+        else EXPECT_NEAR(db, c.expectDb, 0.01) << c.what;
     }
 }
 
@@ -138,10 +138,10 @@ std::string Le(uint32_t v, int32_t bytes) {
 }
 
 std::string Wav(int32_t channels, const std::string& samples, uint32_t dataSize) {
-    std::string fmt = Le(1, 2) + Le(channels, 2) + Le(48000, 4) + Le(48000 * 2 * channels, 4) +
-                      Le(2 * channels, 2) + Le(16, 2);
-    return "RIFF" + Le(36 + samples.size(), 4) + "WAVE" + "fmt " + Le(16, 4) + fmt + "LIST" + Le(3, 4) +
-           "abc" + std::string(1, '\0') + "data" + Le(dataSize, 4) + samples;
+    std::string fmt =
+        Le(1, 2) + Le(channels, 2) + Le(48000, 4) + Le(48000 * 2 * channels, 4) + Le(2 * channels, 2) + Le(16, 2);
+    return "RIFF" + Le(36 + samples.size(), 4) + "WAVE" + "fmt " + Le(16, 4) + fmt + "LIST" + Le(3, 4) + "abc" +
+           std::string(1, '\0') + "data" + Le(dataSize, 4) + samples;
 }
 
 TEST(WavReader, ReadsPcmAndRejectsWhatItCannotUse) {

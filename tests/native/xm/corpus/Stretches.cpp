@@ -19,11 +19,11 @@ double Dbfs(const std::vector<float>& x, size_t from, size_t to) {
 
 bool Holds(Heard heard, double left, double right) {
     switch (heard) {
-        case Heard::Silent: return left < kSilentDbfs && right < kSilentDbfs;
-        case Heard::Sounding: return left > kSoundingDbfs && right > kSoundingDbfs;
-        case Heard::Centred: return left > kSoundingDbfs && std::abs(left - right) <= kCentredDb;
-        case Heard::LeftOnly: return left > kSoundingDbfs && right < kSilentDbfs;
-        case Heard::RightLouder: return right - left >= kOneSideDb;
+    case Heard::Silent: return left < kSilentDbfs && right < kSilentDbfs;
+    case Heard::Sounding: return left > kSoundingDbfs && right > kSoundingDbfs;
+    case Heard::Centred: return left > kSoundingDbfs && std::abs(left - right) <= kCentredDb;
+    case Heard::LeftOnly: return left > kSoundingDbfs && right < kSilentDbfs;
+    case Heard::RightLouder: return right - left >= kOneSideDb;
     }
     return false;
 }
@@ -36,6 +36,7 @@ std::string CheckStretch(const StereoSignal& render, const Stretch& stretch) {
     const double left = Dbfs(render.left, from, to), right = Dbfs(render.right, from, to);
     if (to > from && Holds(stretch.heard, left, right)) return "";
     char text[96];
-    std::snprintf(text, sizeof text, "%.2f-%.2f s: left %.1f dBFS, right %.1f dBFS", stretch.from, stretch.to, left, right);
+    std::snprintf(text, sizeof text, "%.2f-%.2f s: left %.1f dBFS, right %.1f dBFS", stretch.from, stretch.to, left,
+                  right);
     return text;
 }

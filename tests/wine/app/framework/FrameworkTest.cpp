@@ -18,8 +18,8 @@ HFONT FontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_G
 
 // The item height a list box gets from DEFAULT_GUI_FONT alone.
 LRESULT PlainItemHeight() {
-    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
     SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     LRESULT height = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
     DestroyWindow(list);
@@ -90,7 +90,11 @@ DWORD NextTickWithin(DWORD milliseconds) {
 TEST(TimerControl, TheSamePeriodKeepsTheCountdownANewOneRestartsIt) {
     StartFramework();
     static const WindowLayout layout = TimerOnlyLayout();
-    const struct { int32_t first, second; DWORD atLeast, below; const char* what; } cases[] = {
+    const struct {
+        int32_t first, second;
+        DWORD atLeast, below;
+        const char* what;
+    } cases[] = {
         {1000, 1000, 0, 900, "1000 ms again 300 ms later: the tick comes 700 ms after it, not 1000"},
         {1000, 1500, 1400, 4000, "1500 ms 300 ms after 1000 ms: the tick comes 1500 ms after the change"},
     };

@@ -23,7 +23,7 @@ const char kOutOfMemory[] = "--out-of-memory";
 const char kMarker[] = "handler-exit-routine-ran.txt";
 const char kWindowName[] = "ThrowingWindow";
 
-std::string Provoke;      // the child's case: which handler is made to run
+std::string Provoke;       // the child's case: which handler is made to run
 bool OutOfMemory = false;  // and whether memory has run out when it throws
 
 // Throws std::bad_alloc; out of memory, from a failed allocation, with
@@ -61,13 +61,28 @@ const WindowLayout& ThrowingLayout() {
         .width = 300,
         .height = 200,
         .style = WS_OVERLAPPEDWINDOW,
-        .controls = {
-            {.name = "按钮", .kind = ControlKind::PushButton, .x = 8, .y = 8, .width = 80, .height = 24,
-             .caption = "x", .clicked = Throw, .rightButtonDown = Throw},
-            {.name = "滑块", .kind = ControlKind::TrackBar, .x = 8, .y = 40, .width = 200, .height = 24,
-             .rangeMin = 1, .rangeMax = 255, .scrolled = ThrowOnScroll},
-            {.name = "时钟", .kind = ControlKind::Timer, .tick = Throw},
-        },
+        .controls =
+            {
+                {.name = "按钮",
+                 .kind = ControlKind::PushButton,
+                 .x = 8,
+                 .y = 8,
+                 .width = 80,
+                 .height = 24,
+                 .caption = "x",
+                 .clicked = Throw,
+                 .rightButtonDown = Throw},
+                {.name = "滑块",
+                 .kind = ControlKind::TrackBar,
+                 .x = 8,
+                 .y = 40,
+                 .width = 200,
+                 .height = 24,
+                 .rangeMin = 1,
+                 .rangeMax = 255,
+                 .scrolled = ThrowOnScroll},
+                {.name = "时钟", .kind = ControlKind::Timer, .tick = Throw},
+            },
         .popupMenu = {{"项", Throw}},
         .created = ProvokeHandler,
     };
@@ -90,7 +105,10 @@ int RunChild(const char* provoke, bool outOfMemory) {
     return 0;  // the handler's exception was lost
 }
 
-struct BoundaryCase { const char* provoke; const char* what; };
+struct BoundaryCase {
+    const char* provoke;
+    const char* what;
+};
 const BoundaryCase kBoundaries[] = {
     {"click", "a button's clicked handler, in the window procedure"},
     {"menu", "a pop-up menu item's handler, in the window procedure"},

@@ -77,7 +77,9 @@ public:
     }
 
 private:
-    struct Section { uint32_t rva, size, fileOffset; };
+    struct Section {
+        uint32_t rva, size, fileOffset;
+    };
 
     std::string Text(uint32_t at) const {
         std::string text;
@@ -150,7 +152,11 @@ protected:
     XpReference reference;
 };
 
-struct ReferenceCase { Import import; bool onXp; const char* what; };
+struct ReferenceCase {
+    Import import;
+    bool onXp;
+    const char* what;
+};
 const ReferenceCase kReferenceCases[] = {
     {{"kernel32.dll", "GetTickCount"}, true, "an old kernel32 function"},
     {{"kernel32.dll", "GetTickCount64"}, false, "Vista's 64-bit tick count"},

@@ -110,8 +110,8 @@ TEST_P(ProgramResources, DefaultIconHolds16And32And48Pixels24BitImages) {
         EXPECT_EQ(image.size(), dir.U32(at + 8)) << "size in the group entry";
         ExpectIconImage(image, size);
 
-        EXPECT_EQ(LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(const_cast<char*>(group.data())), TRUE,
-                                              size, size, LR_DEFAULTCOLOR),
+        EXPECT_EQ(LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(const_cast<char*>(group.data())), TRUE, size,
+                                              size, LR_DEFAULTCOLOR),
                   static_cast<int>(id))
             << "Windows picks this image for this size";
         HICON icon = static_cast<HICON>(LoadImageA(module, "DEFAULT_ICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
@@ -148,15 +148,18 @@ TEST_P(ProgramResources, VersionInformationReadsVellumar1000) {
 
     // Readers find the string table through the translation list.
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                               &length));
+    ASSERT_TRUE(
+        VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
     ASSERT_EQ(length, 4u) << "one language";
     char table[64];
     wsprintfA(table, "\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
 
-    struct StringCase { const char* name; const char* expect; };
+    struct StringCase {
+        const char* name;
+        const char* expect;
+    };
     const StringCase kStrings[] = {
-        {"FileDescription", "Vellumar"}, {"ProductName", "Vellumar"}, {"Comments", "Vellumar"},
+        {"FileDescription", "Vellumar"}, {"ProductName", "Vellumar"},   {"Comments", "Vellumar"},
         {"FileVersion", "1.0.0.0"},      {"ProductVersion", "1.0.0.0"},
     };
     for (const auto& c : kStrings) {
@@ -193,10 +196,13 @@ TEST_P(ProgramResources, ManifestAsksForCommonControls6AndNamesWindowsVersions) 
         EXPECT_NE(controls.find(attribute), std::string::npos) << attribute << " missing in " << controls;
     }
 
-    struct OsCase { const char* id; const char* what; };
+    struct OsCase {
+        const char* id;
+        const char* what;
+    };
     const OsCase kSupported[] = {
-        {"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "Vista"}, {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "7"},
-        {"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "8"},     {"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "8.1"},
+        {"{e2011457-1546-43c5-a5fe-008deee3d3f0}", "Vista"},     {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "7"},
+        {"{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "8"},         {"{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "8.1"},
         {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "10 and 11"},
     };
     for (const auto& os : kSupported) {
@@ -224,13 +230,17 @@ TEST_P(ProgramResources, ManifestDeclaresPerMonitorDpiAwareness) {
     const std::string manifest = ResourceData(module, MAKEINTRESOURCEA(1), RT_MANIFEST);
     ASSERT_FALSE(manifest.empty()) << "no manifest (RT_MANIFEST 1) in " << path;
     std::string application, settings;
-    ASSERT_TRUE(TextInside(manifest, "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "application",
-                           &application))
+    ASSERT_TRUE(
+        TextInside(manifest, "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">", "application", &application))
         << "no application element of asm.v3";
     ASSERT_TRUE(TextInside(application, "<windowsSettings>", "windowsSettings", &settings))
         << "no windowsSettings inside it";
 
-    struct SettingCase { const char* name; const char* space; const char* value; };
+    struct SettingCase {
+        const char* name;
+        const char* space;
+        const char* value;
+    };
     const SettingCase kSettings[] = {
         {"dpiAware", "http://schemas.microsoft.com/SMI/2005/WindowsSettings", "true/pm"},
         {"dpiAwareness", "http://schemas.microsoft.com/SMI/2016/WindowsSettings", "PerMonitorV2, PerMonitor"},
@@ -276,8 +286,8 @@ TEST(RunningProgram, LoadsCommonControls6) {
     wchar_t file[MAX_PATH] = {};
     GetModuleFileNameW(comctl, file, MAX_PATH);
     FreeLibrary(comctl);
-    std::wstring loaded(file), folder(assembly->lpAssemblyDirectoryName,
-                                      assembly->ulAssemblyDirectoryNameLength / sizeof(WCHAR));
+    std::wstring loaded(file),
+        folder(assembly->lpAssemblyDirectoryName, assembly->ulAssemblyDirectoryNameLength / sizeof(WCHAR));
     CharLowerW(loaded.data());
     CharLowerW(folder.data());
     EXPECT_FALSE(folder.empty());
