@@ -1,21 +1,17 @@
 #include "platform/DisplayScale_win.h"
 
+#include "platform/User32Function_win.h"
+
 namespace {
 
 using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-
-GetDpiForWindowCall FindGetDpiForWindow() {
-    HMODULE user32 = GetModuleHandleA("USER32.DLL");
-    if (!user32) return nullptr;
-    return reinterpret_cast<GetDpiForWindowCall>(reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
-}
 
 HFONT StockGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 }  // namespace
 
 int WindowDpi(HWND hwnd) {
-    static const GetDpiForWindowCall getDpiForWindow = FindGetDpiForWindow();
+    static const auto getDpiForWindow = FindUser32Function<GetDpiForWindowCall>("GetDpiForWindow");
     const UINT dpi = getDpiForWindow ? getDpiForWindow(hwnd) : 0;
     return dpi ? static_cast<int>(dpi) : ScreenDpi();
 }

@@ -1,10 +1,9 @@
 #include "platform/LayeredWindow_win.h"
 
+#include "platform/User32Function_win.h"
+
 SetLayeredAttributesCall FindSetLayeredWindowAttributes() {
-    HMODULE user32 = GetModuleHandleA("USER32.DLL");
-    if (!user32) return nullptr;
-    return reinterpret_cast<SetLayeredAttributesCall>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "SetLayeredWindowAttributes")));
+    return FindUser32Function<SetLayeredAttributesCall>("SetLayeredWindowAttributes");
 }
 
 void ReplaceExtendedStyle(HWND hwnd, uint32_t exStyle) {

@@ -32,7 +32,7 @@ POINT MenuPlaceForSelection(HWND listBox) {
     POINT place = {0, 0};
     RECT client, row;
     GetClientRect(listBox, &client);
-    const LRESULT selected = SendMessageA(listBox, LB_GETCURSEL, 0, 0);
+    const int32_t selected = ListSelection(listBox);
     if (selected >= 0 && SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(selected),
                                       reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
         const POINT middle = {row.left, (row.top + row.bottom) / 2};
