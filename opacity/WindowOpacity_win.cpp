@@ -27,6 +27,11 @@ void SetWindowOpacity(int32_t handle, std::optional<int32_t> alpha) {
     // style stays as it is too.
     if (!setAttributes) return;
     HWND hwnd = WindowFromHandle(handle);
-    ReplaceExtendedStyle(hwnd, WS_EX_LAYERED);
+    const uint32_t exStyle = ExtendedStyleOf(hwnd);
+    // Layered yet without attributes: the window draws itself with
+    // per-pixel alpha, and once given attributes it could draw no more.
+    if ((exStyle & WS_EX_LAYERED) && !HasLayeredAttributes(hwnd)) return;
+    // The window keeps every bit of its own: only the layered one is added.
+    SetExtendedStyle(hwnd, exStyle | WS_EX_LAYERED);
     setAttributes(hwnd, 0, static_cast<BYTE>(effective), LWA_ALPHA);
 }

@@ -1,6 +1,6 @@
 #include "platform/DisplayScale_win.h"
 
-#include "platform/User32Function_win.h"
+#include "platform/SystemFunction_win.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ HFONT StockGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT
 }  // namespace
 
 int WindowDpi(HWND hwnd) {
-    static const auto getDpiForWindow = FindUser32Function<GetDpiForWindowCall>("GetDpiForWindow");
+    static const auto getDpiForWindow = FindSystemFunction<GetDpiForWindowCall>("USER32.DLL", "GetDpiForWindow");
     const UINT dpi = getDpiForWindow ? getDpiForWindow(hwnd) : 0;
     return dpi ? static_cast<int>(dpi) : ScreenDpi();
 }

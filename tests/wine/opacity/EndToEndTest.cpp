@@ -11,6 +11,9 @@
 namespace {
 
 const DWORD kShown = WS_POPUP | WS_BORDER | WS_VISIBLE;  // keeps exactly the extended style written
+// The target's own extended style, which it keeps whatever is applied.
+const DWORD kOwnExStyle =
+    WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_ACCEPTFILES | WS_EX_CONTROLPARENT | WS_EX_LAYOUTRTL;
 const BYTE kSentinelAlpha = 77;
 
 std::optional<int> LayeredAlpha(HWND hwnd) {
@@ -27,6 +30,7 @@ DWORD ExStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EX
 class OpacityEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(ExStyle(target.hwnd()), kOwnExStyle);
         ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
         SetWindowPos(lowest.hwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         PumpMessages();
@@ -42,10 +46,9 @@ protected:
         SendMessageA(controls.list, LB_SETCURSEL, entry, 0);
     }
     int Position() { return static_cast<int>(SendMessageA(controls.slider, TBM_GETPOS, 0, 0)); }
-    void MarkTarget() {
-        SetWindowLongA(target.hwnd(), GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
-        SetLayeredWindowAttributes(target.hwnd(), 0, kSentinelAlpha, LWA_ALPHA);
-    }
+    // A sentinel alpha, once the target is layered, shows whether the next
+    // step applied anything.
+    void MarkTarget() { SetLayeredWindowAttributes(target.hwnd(), 0, kSentinelAlpha, LWA_ALPHA); }
     void PostKey(WPARAM key) {
         PostMessageA(controls.slider, WM_KEYDOWN, key, 1);
         PostMessageA(controls.slider, WM_KEYUP, key, 0xC0000001);
@@ -56,7 +59,7 @@ protected:
 
     VellumarProcess app;
     TestWindow lowest{"最底下的窗口", kShown};
-    TestWindow target{"端到端目标", kShown, WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW};
+    TestWindow target{"端到端目标", kShown, kOwnExStyle};
     MainWindowControls controls{};
 };
 
@@ -78,7 +81,7 @@ TEST_F(OpacityEndToEnd, SliderKeysGiveTheAlphaAtEachStep) {
         EXPECT_TRUE(TargetAlphaBecomes(255 - s.position))
             << s.name << ": alpha " << LayeredAlpha(target.hwnd()).value_or(-1);
         EXPECT_EQ(Position(), s.position) << s.name;
-        EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED)) << s.name;
+        EXPECT_EQ(ExStyle(target.hwnd()), kOwnExStyle | WS_EX_LAYERED) << s.name;
     }
 }
 
@@ -127,7 +130,7 @@ TEST_F(OpacityEndToEnd, DraggingTheThumbFollowsEveryStep) {
     EXPECT_GE(steps, 5) << "the thumb did not follow the mouse";
     EXPECT_TRUE(WaitAnswering([&] { return Position() == 255; }, 2000)) << "ends at the right end";
     EXPECT_TRUE(TargetAlphaBecomes(0)) << "the right end is fully transparent";
-    EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED));
+    EXPECT_EQ(ExStyle(target.hwnd()), kOwnExStyle | WS_EX_LAYERED);
 }
 
 TEST_F(OpacityEndToEnd, NoTargetChangesNothing) {
@@ -185,7 +188,7 @@ TEST_F(OpacityEndToEnd, MenuPresetsApplyAndLeaveTheSliderAlone) {
     ChooseFromMenu(app, controls.list, 2);
     EXPECT_TRUE(TargetAlphaBecomes(255)) << "恢复";
     EXPECT_EQ(Position(), 3);
-    EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED));
+    EXPECT_EQ(ExStyle(target.hwnd()), kOwnExStyle | WS_EX_LAYERED);
     PostKey(VK_RIGHT);
     EXPECT_TRUE(TargetAlphaBecomes(251)) << "the slider applies 255 - position again";
 }
@@ -219,7 +222,25 @@ TEST_F(OpacityEndToEnd, MenuKeysOpenThePresetsForTheClickedEntry) {
         for (int i = 0; i < c.item; ++i) PressKey(VK_DOWN);
         PressKey(VK_RETURN);
         EXPECT_TRUE(TargetAlphaBecomes(c.alpha)) << c.what << ": alpha " << LayeredAlpha(target.hwnd()).value_or(-1);
-        EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED)) << c.what;
+        EXPECT_EQ(ExStyle(target.hwnd()), kOwnExStyle | WS_EX_LAYERED) << c.what;
+    }
+}
+
+// A window that draws itself with per-pixel alpha goes on drawing while the
+// slider moves with it selected: Vellumar leaves it as it is.
+TEST_F(OpacityEndToEnd, PerPixelWindowKeepsDrawingItself) {
+    TestWindow perPixel{"逐像素窗口", kShown, WS_EX_LAYERED | WS_EX_TOOLWINDOW};
+    ASSERT_TRUE(DrawWithPerPixelAlpha(perPixel.hwnd()));
+    ASSERT_TRUE(ClickRefreshAndWait(controls));
+    SelectWindow(perPixel.handle());
+    for (WPARAM key : {VK_END, VK_LEFT, VK_HOME, VK_RIGHT}) {
+        const int before = Position();
+        PostKey(key);
+        ASSERT_TRUE(PostedMessagesHandled(controls, 5000));
+        EXPECT_NE(Position(), before) << "key " << key << ": the slider moves";
+        EXPECT_EQ(LayeredAlpha(perPixel.hwnd()), std::nullopt) << "key " << key;
+        EXPECT_EQ(ExStyle(perPixel.hwnd()), static_cast<DWORD>(WS_EX_LAYERED | WS_EX_TOOLWINDOW)) << "key " << key;
+        EXPECT_TRUE(DrawWithPerPixelAlpha(perPixel.hwnd())) << "key " << key << ": the window can no longer draw";
     }
 }
 

@@ -15,7 +15,10 @@
 namespace {
 
 const DWORD kShown = WS_POPUP | WS_BORDER | WS_VISIBLE;  // keeps exactly the extended style written
-const DWORD kOldExStyle = WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW;
+// Bits whose loss would harm the window: a taskbar button for a tool
+// window, mirroring undone, dropped files refused, Tab navigation lost.
+const DWORD kOwnExStyle =
+    WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW | WS_EX_ACCEPTFILES | WS_EX_CONTROLPARENT | WS_EX_LAYOUTRTL;
 const BYTE kSentinelAlpha = 77;
 
 DWORD ExStyle(HWND hwnd) { return static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)); }
@@ -43,23 +46,39 @@ const SetterCase kSetterCases[] = {
     {1000, 255, "far above the range"},    {-1, 255, "negative"},
 };
 
-TEST(SetWindowOpacity, LayersTheWindowAndReplacesItsExtendedStyle) {
+TEST(SetWindowOpacity, LayersTheWindowAndKeepsItsExtendedStyle) {
     for (const auto& c : kSetterCases) {
-        TestWindow target{"目标窗口", kShown, kOldExStyle};
-        ASSERT_EQ(ExStyle(target.hwnd()) & kOldExStyle, kOldExStyle);
+        TestWindow target{"目标窗口", kShown, kOwnExStyle};
+        ASSERT_EQ(ExStyle(target.hwnd()), kOwnExStyle);
         SetWindowOpacity(target.handle(), c.alpha);
-        EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED)) << c.what;
+        EXPECT_EQ(ExStyle(target.hwnd()), kOwnExStyle | WS_EX_LAYERED) << c.what;
         EXPECT_EQ(LayeredAlpha(target.hwnd()), c.expect) << c.what;
         EXPECT_TRUE(IsWindow(target.hwnd()) && (GetWindowLongA(target.hwnd(), GWL_STYLE) & WS_VISIBLE)) << c.what;
     }
 }
 
-TEST(SetWindowOpacity, CaptionedWindowLosesItsOwnExtendedBits) {
-    TestWindow target{"有标题栏的窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kOldExStyle};
-    SetWindowOpacity(target.handle(), 10);
-    // The system puts WS_EX_WINDOWEDGE back on any captioned window.
-    EXPECT_EQ(ExStyle(target.hwnd()) & ~static_cast<DWORD>(WS_EX_WINDOWEDGE), static_cast<DWORD>(WS_EX_LAYERED));
-    EXPECT_EQ(LayeredAlpha(target.hwnd()), 10);
+TEST(SetWindowOpacity, CaptionedWindowKeepsItsOwnExtendedBits) {
+    TestWindow target{"有标题栏的窗口", WS_OVERLAPPEDWINDOW | WS_VISIBLE, kOwnExStyle};
+    const DWORD before = ExStyle(target.hwnd());
+    ASSERT_EQ(before & kOwnExStyle, kOwnExStyle);
+    for (int32_t alpha : {10, 122, 255}) {
+        SetWindowOpacity(target.handle(), alpha);
+        EXPECT_EQ(ExStyle(target.hwnd()), before | WS_EX_LAYERED) << "alpha " << alpha;
+        EXPECT_EQ(LayeredAlpha(target.hwnd()), alpha);
+    }
+}
+
+// A window that draws itself through UpdateLayeredWindow could draw no
+// more once given layered attributes: it is left exactly as it is.
+TEST(SetWindowOpacity, PerPixelWindowIsLeftAsItIs) {
+    TestWindow target{"逐像素窗口", kShown, WS_EX_LAYERED | WS_EX_TOOLWINDOW};
+    ASSERT_TRUE(DrawWithPerPixelAlpha(target.hwnd()));
+    for (int32_t alpha : {0, 122, 255}) {
+        SetWindowOpacity(target.handle(), alpha);
+        EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED | WS_EX_TOOLWINDOW)) << "alpha " << alpha;
+        EXPECT_EQ(LayeredAlpha(target.hwnd()), std::nullopt) << "alpha " << alpha;
+        EXPECT_TRUE(DrawWithPerPixelAlpha(target.hwnd())) << "alpha " << alpha << ": the window can no longer draw";
+    }
 }
 
 TEST(SetWindowOpacity, RepeatedCallIsNotSkipped) {
@@ -68,18 +87,18 @@ TEST(SetWindowOpacity, RepeatedCallIsNotSkipped) {
     SetWindowLongA(target.hwnd(), GWL_EXSTYLE, WS_EX_TOOLWINDOW);  // drops the layered state behind its back
     ASSERT_EQ(LayeredAlpha(target.hwnd()), std::nullopt);
     SetWindowOpacity(target.handle(), 100);
-    EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED));
+    EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED | WS_EX_TOOLWINDOW));
     EXPECT_EQ(LayeredAlpha(target.hwnd()), 100);
 }
 
 TEST(SetWindowOpacity, HandlesOfNoWindowChangeNothing) {
-    TestWindow bystander{"旁观窗口", kShown, kOldExStyle};
-    TestWindow closed{"已关闭", kShown, kOldExStyle};
+    TestWindow bystander{"旁观窗口", kShown, kOwnExStyle};
+    TestWindow closed{"已关闭", kShown, kOwnExStyle};
     const int32_t closedHandle = closed.handle();
     closed.Close();
     for (int32_t handle : {-1, 0, closedHandle}) {
         SetWindowOpacity(handle, 0);
-        EXPECT_EQ(ExStyle(bystander.hwnd()) & kOldExStyle, kOldExStyle) << "handle " << handle;
+        EXPECT_EQ(ExStyle(bystander.hwnd()) & kOwnExStyle, kOwnExStyle) << "handle " << handle;
         EXPECT_EQ(LayeredAlpha(bystander.hwnd()), std::nullopt) << "handle " << handle;
     }
 }
@@ -107,9 +126,9 @@ protected:
     void Select(int32_t position) { SendMessageA(listBox, LB_SETCURSEL, position, 0); }
     int Position() { return static_cast<int>(SendMessageA(slider, TBM_GETPOS, 0, 0)); }
     // Marks the target so that a later read shows whether anything was
-    // applied: a sentinel alpha, and a tool-window bit the setter would drop.
+    // applied: a sentinel alpha.
     void MarkTarget() {
-        SetWindowLongA(target.hwnd(), GWL_EXSTYLE, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+        SetWindowLongA(target.hwnd(), GWL_EXSTYLE, kOwnExStyle | WS_EX_LAYERED);
         SetLayeredWindowAttributes(target.hwnd(), 0, kSentinelAlpha, LWA_ALPHA);
     }
     void Key(WPARAM key) {
@@ -117,8 +136,8 @@ protected:
         SendMessageA(slider, WM_KEYUP, key, 0xC0000001);
     }
 
-    TestWindow target{"目标窗口", kShown, kOldExStyle};
-    TestWindow other{"另一个窗口", kShown, kOldExStyle};
+    TestWindow target{"目标窗口", kShown, kOwnExStyle};
+    TestWindow other{"另一个窗口", kShown, kOwnExStyle};
     HWND mainWindow = nullptr;
     HWND listBox = nullptr;
     HWND slider = nullptr;
@@ -130,14 +149,13 @@ TEST_F(OpacityControls, EveryScrollCodeButEndTrackApplies) {
     MarkTarget();
     SendMessageA(mainWindow, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
     EXPECT_EQ(LayeredAlpha(target.hwnd()), kSentinelAlpha) << "TB_ENDTRACK applies nothing";
-    EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED | WS_EX_TOOLWINDOW));
     for (WORD code :
          {TB_LINEUP, TB_LINEDOWN, TB_PAGEUP, TB_PAGEDOWN, TB_THUMBPOSITION, TB_THUMBTRACK, TB_TOP, TB_BOTTOM}) {
         MarkTarget();
         // The high word's position is not used: the control's own position counts.
         SendMessageA(mainWindow, WM_HSCROLL, MAKEWPARAM(code, 7), reinterpret_cast<LPARAM>(slider));
         EXPECT_EQ(LayeredAlpha(target.hwnd()), 155) << "code " << code;
-        EXPECT_EQ(ExStyle(target.hwnd()), static_cast<DWORD>(WS_EX_LAYERED)) << "code " << code;
+        EXPECT_EQ(ExStyle(target.hwnd()), kOwnExStyle | WS_EX_LAYERED) << "code " << code;
     }
 }
 

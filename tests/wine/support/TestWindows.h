@@ -28,6 +28,11 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// Draws the window through UpdateLayeredWindow, as a window with per-pixel
+// alpha paints itself: a half-transparent square. The window must be
+// layered. False when the system refuses the drawing.
+bool DrawWithPerPixelAlpha(HWND hwnd);
+
 // A visible window on a thread of its own, on the creator's desktop. The
 // thread runs its message loop until told to freeze: it then waits on an
 // event without handling any message, as a program that has stopped
