@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+struct WaveOutCalls;
+
 class WaveOut {
 public:
     static constexpr int32_t kSampleRate = 48000;
@@ -20,7 +22,8 @@ public:
     WaveOut(const WaveOut&) = delete;
     WaveOut& operator=(const WaveOut&) = delete;
 
-    // Opens WAVE_MAPPER and prepares the buffers. False: nothing is held.
+    // Opens WAVE_MAPPER and prepares the buffers. False: nothing is held;
+    // so too where the system folder has no usable winmm.dll.
     bool Open();
     // Drops whatever is queued, unprepares the buffers and closes the
     // device. Does nothing when the device is not open.
@@ -37,6 +40,7 @@ public:
     bool WriteNext();
 
 private:
+    const WaveOutCalls* calls_ = nullptr;  // set once Open has found winmm
     HWAVEOUT device_ = nullptr;
     HANDLE bufferReturned_ = nullptr;
     std::unique_ptr<int16_t[]> samples_;

@@ -186,15 +186,23 @@ VellumarProcess::~VellumarProcess() {
 }
 
 bool VellumarProcess::Start(const std::string& argument) {
+    std::string commandLine = VELLUMAR_EXE;
+    if (!argument.empty()) commandLine += " " + argument;
+    return Launch(VELLUMAR_EXE, commandLine, nullptr);
+}
+
+bool VellumarProcess::StartCopy(const std::string& exe, const std::string& currentFolder) {
+    return Launch(exe, "\"" + exe + "\"", currentFolder.c_str());
+}
+
+bool VellumarProcess::Launch(const std::string& exe, std::string commandLine, const char* currentFolder) {
     // On the caller's desktop, not the process's first one.
     char desktop[256] = "";
     GetUserObjectInformationA(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop, sizeof(desktop), nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     startup.lpDesktop = desktop;
-    std::string commandLine = VELLUMAR_EXE;
-    if (!argument.empty()) commandLine += " " + argument;
-    if (!CreateProcessA(VELLUMAR_EXE, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (!CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, currentFolder, &startup,
                         &info_)) {
         return false;
     }

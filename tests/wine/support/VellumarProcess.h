@@ -52,6 +52,9 @@ public:
     // The program reads no command line; an argument only names the process
     // to whoever looks at it from outside.
     bool Start(const std::string& argument = "");
+    // The same for a copy of the program elsewhere, started in the given
+    // current folder.
+    bool StartCopy(const std::string& exe, const std::string& currentFolder);
     HWND MainWindow() const { return mainWindow_; }
     DWORD ProcessId() const { return info_.dwProcessId; }
     // MainWindow's child of this class whose top-left corner is at (x, y).
@@ -63,6 +66,8 @@ public:
     bool Running() const;
 
 private:
+    bool Launch(const std::string& exe, std::string commandLine, const char* currentFolder);
+
     PROCESS_INFORMATION info_ = {};
     HWND mainWindow_ = nullptr;
 };

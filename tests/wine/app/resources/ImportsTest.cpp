@@ -204,4 +204,20 @@ TEST_F(XpImports, VellumarImportsOnlyWhatXpExports) {
     EXPECT_EQ(NotOnXp(imports, reference), std::vector<std::string>{}) << "imports Windows XP lacks";
 }
 
+// Windows looks for any other DLL in the program's folder first, where a
+// downloaded file may lie: the program imports only the DLLs Windows holds
+// as known DLLs, and the common controls, which its manifest binds to the
+// system's side-by-side copy. Everything else is loaded at run time from
+// the system folder.
+TEST(StaticImports, OnlyKnownDllsAndTheCommonControls) {
+    const std::set<std::string> allowed = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "comctl32.dll"};
+    PeFile file(FileBytes(VELLUMAR_EXE));
+    ASSERT_TRUE(file.Valid()) << "no PE32 import table in " << VELLUMAR_EXE;
+    std::set<std::string> others;
+    for (const auto& i : file.Imports()) {
+        if (!allowed.count(i.dll)) others.insert(i.dll + "!" + i.function);
+    }
+    EXPECT_EQ(others, std::set<std::string>{}) << "imported from DLLs a program's folder can stand in for";
+}
+
 }  // namespace
