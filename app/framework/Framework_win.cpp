@@ -20,22 +20,49 @@ const int kFirstMenuCommand = 1;
 
 HWND HiddenOwner = nullptr;
 bool LoopStarted = false;
-std::vector<std::unique_ptr<Window>> OpenWindows;
+// Every window made, open or closed. A handler may wait in a nested loop
+// (a message box, a menu, a modal window, a request to another program)
+// while its window is closed from outside; so a closed window's object,
+// which reports no handle any more, is freed only once no handler runs.
+std::vector<std::unique_ptr<Window>> Windows;
+int HandlersRunning = 0;
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
 Window* WindowOf(HWND hwnd) {
-    for (auto& window : OpenWindows) {
+    if (!hwnd) return nullptr;
+    for (auto& window : Windows) {
         if (window->Handle() == hwnd) return window.get();
     }
     return nullptr;
 }
 
-// Ends the window's object; does nothing when it is no longer open.
-void RemoveFromOpenWindows(const Window* window) {
-    auto at =
-        std::find_if(OpenWindows.begin(), OpenWindows.end(), [window](auto& open) { return open.get() == window; });
-    if (at != OpenWindows.end()) OpenWindows.erase(at);
+bool AnyWindowOpen() {
+    return std::any_of(Windows.begin(), Windows.end(), [](auto& window) { return window->Handle() != nullptr; });
+}
+
+// Frees the objects of the windows that are gone, or never came to be.
+void FreeClosedWindows() noexcept {
+    Windows.erase(std::remove_if(Windows.begin(), Windows.end(), [](auto& window) { return !window->Handle(); }),
+                  Windows.end());
+}
+
+// Lives while a handler, or anything that may run one, runs: windows
+// closed meanwhile are freed once the outermost has ended.
+class HandlerScope {
+public:
+    HandlerScope() noexcept { ++HandlersRunning; }
+    ~HandlerScope() {
+        if (--HandlersRunning == 0) FreeClosedWindows();
+    }
+    HandlerScope(const HandlerScope&) = delete;
+    HandlerScope& operator=(const HandlerScope&) = delete;
+};
+
+template <typename Body>
+auto RunHandler(const char* boundary, Body body) noexcept -> decltype(body()) {
+    HandlerScope scope;
+    return RunAtBoundary(boundary, body);
 }
 
 bool Held(int key) { return GetKeyState(key) < 0; }
@@ -73,6 +100,7 @@ private:
 };
 
 HWND Window::Control(const char* name) const {
+    if (!hwnd_) return nullptr;
     for (size_t i = 0; i < layout_.controls.size(); ++i) {
         if (Text(layout_.controls[i].name) == name) return controls_[i];
     }
@@ -80,6 +108,7 @@ HWND Window::Control(const char* name) const {
 }
 
 void Window::TrackPopupMenuAt(int x, int y) {
+    if (!hwnd_) return;
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     for (size_t i = 0; i < layout_.popupMenu.size(); ++i) {
@@ -90,16 +119,13 @@ void Window::TrackPopupMenuAt(int x, int y) {
 }
 
 Window* WindowFactory::Create(const WindowLayout& layout, HWND owner) {
-    OpenWindows.push_back(std::unique_ptr<Window>(new Window(layout)));
-    Window* window = OpenWindows.back().get();
+    Windows.push_back(std::unique_ptr<Window>(new Window(layout)));
+    Window* window = Windows.back().get();
     window->dpi_ = ScreenDpi();
     const RECT first = CentredPlace(*window);
     HWND hwnd = CreateWindowWithText(0, kWindowClass, layout.caption, layout.style, first.left, first.top,
                                      first.right - first.left, first.bottom - first.top, owner, Instance(), window);
-    if (!hwnd) {
-        RemoveFromOpenWindows(window);  // unless WM_NCDESTROY already has
-        return nullptr;
-    }
+    if (!hwnd) return nullptr;  // its object goes once no handler runs
     // The monitor's DPI can be asked only once the window exists; it is
     // still hidden, so it is never shown at a scale other than its own.
     window->dpi_ = WindowDpi(hwnd);
@@ -221,7 +247,7 @@ LRESULT CALLBACK WindowFactory::Procedure(HWND hwnd, UINT message, WPARAM wParam
     }
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!window || FatalErrorBegun()) return DefaultWindowProcedure(hwnd, message, wParam, lParam);
-    return RunAtBoundary(window->layout_.name, [&] { return OnMessage(*window, message, wParam, lParam); });
+    return RunHandler(window->layout_.name, [&] { return OnMessage(*window, message, wParam, lParam); });
 }
 
 LRESULT WindowFactory::OnMessage(Window& window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -294,7 +320,15 @@ const ControlLayout* WindowFactory::LayoutOfChild(const Window& window, HWND con
     return nullptr;
 }
 
+// A window closes after the modal windows opened over it, so closing
+// MainWindow closes the About window first and ends the program.
 void WindowFactory::OnClose(Window& window) {
+    for (size_t i = 0; i < Windows.size(); ++i) {
+        const auto& over = Windows[i]->disabledForModal_;
+        if (std::find(over.begin(), over.end(), window.hwnd_) != over.end()) {
+            SendMessageA(Windows[i]->hwnd_, WM_CLOSE, 0, 0);
+        }
+    }
     for (HWND disabled : window.disabledForModal_) EnableWindow(disabled, TRUE);
     window.disabledForModal_.clear();
     DestroyWindow(window.hwnd_);
@@ -302,14 +336,16 @@ void WindowFactory::OnClose(Window& window) {
 
 void WindowFactory::OnNcDestroy(Window& window) {
     SetWindowLongPtrA(window.hwnd_, GWLP_USERDATA, 0);
-    RemoveFromOpenWindows(&window);
-    if (OpenWindows.empty() && LoopStarted) PostQuitMessage(0);
+    window.hwnd_ = nullptr;
+    window.controls_.clear();
+    window.disabledForModal_.clear();
+    if (!AnyWindowOpen() && LoopStarted) PostQuitMessage(0);
 }
 
 void WindowFactory::DisableOthersFor(Window& modal) {
-    for (auto& window : OpenWindows) {
+    for (auto& window : Windows) {
         HWND hwnd = window->hwnd_;
-        if (window.get() == &modal || GetParent(hwnd) || GetWindow(hwnd, GW_OWNER)) continue;
+        if (!hwnd || window.get() == &modal || GetParent(hwnd) || GetWindow(hwnd, GW_OWNER)) continue;
         if (IsWindowEnabled(hwnd)) {
             EnableWindow(hwnd, FALSE);
             modal.disabledForModal_.push_back(hwnd);
@@ -318,7 +354,7 @@ void WindowFactory::DisableOthersFor(Window& modal) {
 }
 
 const ControlLayout* WindowFactory::ControlLayoutOf(HWND control, Window** owner) {
-    for (auto& window : OpenWindows) {
+    for (auto& window : Windows) {
         if (const ControlLayout* layout = LayoutOfChild(*window, control)) {
             *owner = window.get();
             return layout;
@@ -385,12 +421,12 @@ bool WindowFactory::HandleKey(const MSG& msg) {
 // handler run here, before any window procedure.
 bool WindowFactory::PreDispatch(const MSG& msg) {
     if (FatalErrorBegun()) return false;
-    if (RunAtBoundary("the message loop", [&] { return HandleKey(msg); })) return true;
+    if (RunHandler("the message loop", [&] { return HandleKey(msg); })) return true;
     if (msg.message != WM_RBUTTONDOWN) return false;
     Window* owner = nullptr;
     const ControlLayout* control = ControlLayoutOf(msg.hwnd, &owner);
     if (control && control->rightButtonDown) {
-        RunAtBoundary(owner->layout_.name, [&] { control->rightButtonDown(*owner); });
+        RunHandler(owner->layout_.name, [&] { control->rightButtonDown(*owner); });
     }
     return false;
 }
@@ -410,7 +446,7 @@ void RaiseTick(HWND timerControl) {
     Window* owner = nullptr;
     const ControlLayout* control = WindowFactory::ControlLayoutOf(timerControl, &owner);
     if (!control || !control->tick) return;
-    RunAtBoundary(owner->Layout().name, [&] { control->tick(*owner); });
+    RunHandler(owner->Layout().name, [&] { control->tick(*owner); });
 }
 
 }  // namespace
@@ -432,11 +468,15 @@ void ShutDownFramework() {
     HiddenOwner = nullptr;
 }
 
-Window* CreateFromLayout(const WindowLayout& layout, HWND owner) { return WindowFactory::Create(layout, owner); }
+// The window's created handler runs inside.
+Window* CreateFromLayout(const WindowLayout& layout, HWND owner) {
+    HandlerScope scope;
+    return WindowFactory::Create(layout, owner);
+}
 
 Window* OpenWindow(const WindowLayout& layout) {
-    for (auto& window : OpenWindows) {
-        if (&window->Layout() == &layout) return window.get();
+    for (auto& window : Windows) {
+        if (window->Handle() && &window->Layout() == &layout) return window.get();
     }
     return nullptr;
 }
@@ -468,7 +508,7 @@ void OpenModal(const WindowLayout& layout) {
 
 void RunMessageLoop() {
     LoopStarted = true;
-    if (OpenWindows.empty()) return;
+    if (!AnyWindowOpen()) return;
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
 }
