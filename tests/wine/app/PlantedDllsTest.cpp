@@ -85,7 +85,8 @@ void DriveWholeSession(VellumarProcess& app, const char* what) {
     BYTE alpha = 0;
     EXPECT_TRUE(WaitAnswering([&] {
         return GetLayeredWindowAttributes(app.MainWindow(), nullptr, &alpha, nullptr) && alpha == 253;
-    })) << what << ": the slider";
+    })) << what
+        << ": the slider";
     app.Activate();
     RECT list;
     GetWindowRect(controls.list, &list);
@@ -94,7 +95,8 @@ void DriveWholeSession(VellumarProcess& app, const char* what) {
     PressKey(VK_RETURN);
     EXPECT_TRUE(WaitAnswering([&] {
         return GetLayeredWindowAttributes(app.MainWindow(), nullptr, &alpha, nullptr) && alpha == 122;
-    })) << what << ": 半透明";
+    })) << what
+        << ": 半透明";
     const int64_t soundBefore = CaptureBytes();
     AboutWindowProbe about{app};
     ASSERT_TRUE(about.Open()) << what;
