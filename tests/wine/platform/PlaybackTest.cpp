@@ -14,7 +14,7 @@
 #include "about/AboutSong.h"
 #include "platform/ModulePlayer_win.h"
 #include "platform/WaveOut_win.h"
-#include "tests/wine/platform/OffThreadAllocations.h"
+#include "tests/wine/support/Allocations.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/support/TinyXm.h"

@@ -12,8 +12,8 @@
 
 #include "app/base/ExitRoutine.h"
 #include "app/framework/Framework_win.h"
+#include "tests/wine/support/Allocations.h"
 #include "tests/wine/support/ChildProcess.h"
-#include "tests/wine/support/FailingAllocations.h"
 #include "tests/wine/support/ProcessProbe.h"
 
 namespace {
