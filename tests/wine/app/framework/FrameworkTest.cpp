@@ -9,22 +9,11 @@
 #include "about/AboutWindow_win.h"
 #include "app/framework/Framework_win.h"
 #include "app/MainWindow_win.h"
+#include "tests/wine/support/Fonts.h"
 
 namespace {
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-HFONT FontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)); }
-
-// The item height a list box gets from DEFAULT_GUI_FONT alone.
-LRESULT PlainItemHeight() {
-    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-    LRESULT height = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    DestroyWindow(list);
-    return height;
-}
 
 TEST(Framework, FontsIconsAndListItemHeight) {
     StartFramework();
@@ -47,7 +36,7 @@ TEST(Framework, FontsIconsAndListItemHeight) {
             EXPECT_TRUE(IsWindowVisible(window->Control(control.name))) << control.name;
         }
         if (layout == &MainWindowLayout()) {
-            EXPECT_EQ(SendMessageA(window->Control("列表框1"), LB_GETITEMHEIGHT, 0, 0), PlainItemHeight() + 1);
+            EXPECT_EQ(SendMessageA(window->Control("列表框1"), LB_GETITEMHEIGHT, 0, 0), PlainItemHeight(GuiFont()) + 1);
             EXPECT_TRUE(IsWindowVisible(hwnd)) << "its created handler shows it";
         }
         DestroyWindow(hwnd);
