@@ -13,10 +13,9 @@
 #include "app/MainWindow_win.h"
 #include "app/state/ProgramState.h"
 #include "tests/wine/app/LayoutAtDpi.h"
+#include "tests/wine/support/Fonts.h"
 
 namespace {
-
-HFONT FontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)); }
 
 // Dispatches this thread's messages for a while.
 void PumpFor(DWORD milliseconds) {

@@ -7,16 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "about/CreditsText.h"
-
-const std::vector<ControlFigure> kMainWindowFigures = {
-    {"按钮3", "Button", "关于程序", 264, 216, 80, 24}, {"按钮2", "Button", "帮助注意", 148, 216, 80, 24},
-    {"按钮1", "Button", "刷新列表", 34, 216, 80, 24},  {"滑块条1", "msctls_trackbar32", "", 8, 192, 360, 24},
-    {"列表框1", "ListBox", "", 8, 8, 360, 184},
-};
-
-const std::vector<ControlFigure> kAboutWindowFigures = {
-    {"标签", "VellumarLabel", "", 8, 8, 328, 61},
-};
+#include "tests/wine/support/Fonts.h"
 
 RECT ScaledPlace(const ControlFigure& figure, int dpi) {
     const int left = MulDiv(figure.x, dpi, 96), top = MulDiv(figure.y, dpi, 96);
@@ -43,8 +34,6 @@ std::string Describe(const RECT& r) {
 
 namespace {
 
-HFONT FontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)); }
-
 // The place of a child in its parent's client coordinates.
 RECT PlaceIn(HWND parent, HWND child) {
     RECT place;
@@ -61,16 +50,6 @@ void ExpectGuiFontAt(HFONT font, int dpi, const char* what) {
         << what << ": the stock font's height " << stock.lfHeight << " is made for " << LogPixelsY() << " DPI";
     EXPECT_EQ(actual.lfWeight, stock.lfWeight) << what;
     EXPECT_EQ(std::wstring(actual.lfFaceName), std::wstring(stock.lfFaceName)) << what;
-}
-
-// The item height a list box gets from this font alone.
-LRESULT PlainItemHeight(HFONT font) {
-    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    const LRESULT height = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    DestroyWindow(list);
-    return height;
 }
 
 // The caption on one line in the button's font, with room left for the

@@ -1,8 +1,6 @@
 #pragma once
-// What the two windows must be at one DPI. The figures are the layouts' own
-// at 96 DPI, written out again here so that a layout or a scaling that
-// drifts is caught; the checks read fonts, so they run in the process that
-// made the window.
+// What the two windows must be at one DPI, from their figures at 96 DPI;
+// the checks read fonts, so they run in the process that made the window.
 
 #include <windows.h>
 
@@ -10,15 +8,7 @@
 #include <vector>
 
 #include "app/framework/Framework_win.h"
-
-struct ControlFigure {
-    const char* name;         // layout name
-    const char* windowClass;  // as GetClassName gives it
-    const char* caption;      // CP936 bytes
-    int x, y, width, height;  // at 96 DPI, client coordinates
-};
-extern const std::vector<ControlFigure> kMainWindowFigures;   // the five controls
-extern const std::vector<ControlFigure> kAboutWindowFigures;  // the label; the timer is never shown
+#include "tests/wine/support/LayoutFigures.h"
 
 // MulDiv of each figure: the place the control must have at this DPI.
 RECT ScaledPlace(const ControlFigure& figure, int dpi);

@@ -7,38 +7,40 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/support/LayoutFigures.h"
 #include "tests/wine/support/TestWindows.h"
-
 #include "tests/wine/support/VellumarProcess.h"
 
 namespace {
 
-const DWORD kControlBits = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP;
-const DWORD kButtonBits = kControlBits | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+// The pop-up menus shown now.
+std::vector<HWND> ShownMenus() {
+    std::vector<HWND> menus;
+    for (HWND hwnd : TopLevelWindows()) {
+        if (ClassNameOf(hwnd) == "#32768" && IsWindowVisible(hwnd)) menus.push_back(hwnd);
+    }
+    return menus;
+}
 
-struct ControlCase {
-    const char* windowClass;
-    int x, y, width, height;
-    const char* caption;
-    DWORD style;  // these bits at least
-    DWORD exStyle;
-    const char* what;
-};
-const ControlCase kControls[] = {
-    {"Button", 264, 216, 80, 24, "关于程序", kButtonBits, 0, "按钮3"},
-    {"Button", 148, 216, 80, 24, "帮助注意", kButtonBits, 0, "按钮2"},
-    {"Button", 34, 216, 80, 24, "刷新列表", kButtonBits, 0, "按钮1"},
-    {TRACKBAR_CLASSA, 8, 192, 360, 24, "", kControlBits | TBS_AUTOTICKS | TBS_NOTICKS, 0, "滑块条1"},
-    {"ListBox", 8, 8, 360, 184, "", kControlBits | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
-     WS_EX_CLIENTEDGE, "列表框1"},
-};
+// Tab, then Shift+Tab, each waited for until it has moved the focus and
+// back. Input is handled in order, so by then every key and click before
+// them has been handled too, and whatever it opened is up: a menu or box
+// would have taken the Tab instead.
+bool KeysReachMainWindow(const VellumarProcess& app) {
+    const HWND focus = FocusOf(app.MainWindow());
+    PressKey(VK_TAB);
+    if (!WaitUntil([&] { return FocusOf(app.MainWindow()) != focus; })) return false;
+    PressKey(VK_TAB, true);
+    return WaitUntil([&] { return FocusOf(app.MainWindow()) == focus; });
+}
 
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow"; }
 
+    // The control of kMainWindowFigures[index].
     HWND Control(int index) const {
-        const ControlCase& c = kControls[index];
+        const ControlFigure& c = kMainWindowFigures[index];
         return app.ControlAt(c.windowClass, c.x, c.y);
     }
     HWND List() const { return Control(4); }
@@ -79,16 +81,16 @@ TEST_F(MainWindowTest, GeometryAndFrame) {
 
 TEST_F(MainWindowTest, ControlsInPlace) {
     EXPECT_EQ(ChildrenOf(app.MainWindow()).size(), 5u);
-    for (const ControlCase& c : kControls) {
+    for (const ControlFigure& c : kMainWindowFigures) {
         HWND control = app.ControlAt(c.windowClass, c.x, c.y);
-        ASSERT_NE(control, nullptr) << c.what << " not found at its place";
+        ASSERT_NE(control, nullptr) << c.name << " not found at its place";
         RECT place = ChildPlace(app.MainWindow(), control);
-        EXPECT_EQ(place.right - place.left, c.width) << c.what;
-        EXPECT_EQ(place.bottom - place.top, c.height) << c.what;
-        EXPECT_EQ(TextOf(control), c.caption) << c.what;
-        EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & c.style, static_cast<LONG>(c.style)) << c.what;
-        EXPECT_EQ(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, static_cast<LONG>(c.exStyle)) << c.what;
-        EXPECT_TRUE(IsWindowEnabled(control)) << c.what;
+        EXPECT_EQ(place.right - place.left, c.width) << c.name;
+        EXPECT_EQ(place.bottom - place.top, c.height) << c.name;
+        EXPECT_EQ(TextOf(control), c.caption) << c.name;
+        EXPECT_EQ(GetWindowLongA(control, GWL_STYLE) & c.style, static_cast<LONG>(c.style)) << c.name;
+        EXPECT_EQ(GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, static_cast<LONG>(c.exStyle)) << c.name;
+        EXPECT_TRUE(IsWindowEnabled(control)) << c.name;
     }
     EXPECT_EQ(GetWindowLongA(List(), GWL_STYLE) & (LBS_SORT | LBS_MULTIPLESEL | LBS_EXTENDEDSEL), 0);
     EXPECT_EQ(SendMessageA(List(), LB_GETCURSEL, 0, 0), LB_ERR) << "nothing selected";
@@ -166,7 +168,7 @@ TEST_F(MainWindowTest, EnterDoesNothingAndSpaceClicksTheHelpButton) {
 // a fresh start, where the list has the focus.
 TEST(MainWindowFocus, ComesBackWhereItWasWhenTheHelpBoxOrAboutWindowCloses) {
     const struct {
-        std::vector<int> tabsThrough;  // kControls index of each control a Tab moves the focus to
+        std::vector<int> tabsThrough;  // kMainWindowFigures index of each control a Tab moves the focus to
         const char* caption;
         const char* windowClass;
         UINT close;
@@ -179,7 +181,8 @@ TEST(MainWindowFocus, ComesBackWhereItWasWhenTheHelpBoxOrAboutWindowCloses) {
         VellumarProcess app;
         ASSERT_TRUE(app.Start()) << "vellumar.exe did not show MainWindow";
         auto control = [&](int index) {
-            return app.ControlAt(kControls[index].windowClass, kControls[index].x, kControls[index].y);
+            const ControlFigure& c = kMainWindowFigures[index];
+            return app.ControlAt(c.windowClass, c.x, c.y);
         };
         auto focusReaches = [&](HWND hwnd) {
             return WaitUntil([&] { return FocusOf(app.MainWindow()) == hwnd; }, 3000);
@@ -216,20 +219,10 @@ TEST_F(MainWindowTest, HelpTextExactly) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
-// The pop-up menus shown now.
-std::vector<HWND> ShownMenus() {
-    std::vector<HWND> menus;
-    for (HWND hwnd : TopLevelWindows()) {
-        if (ClassNameOf(hwnd) == "#32768" && IsWindowVisible(hwnd)) menus.push_back(hwnd);
-    }
-    return menus;
-}
-
-// The one pop-up menu shown, once it has been for a moment: a second one
-// would be up by then.
+// The one pop-up menu shown as soon as there is one, or null. A second
+// one that came later is caught by KeysReachMainWindow.
 HWND OneMenuShown() {
     if (!WaitUntil([] { return !ShownMenus().empty(); })) return nullptr;
-    Sleep(500);
     const std::vector<HWND> menus = ShownMenus();
     return menus.size() == 1 ? menus[0] : nullptr;
 }
@@ -248,13 +241,10 @@ TEST_F(MainWindowTest, RightClickMenuOpensAtTheCursorAndEscClosesOnlyIt) {
     SaveScreenshot(app.MainWindow(), "main-window-menu");
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); })) << "Esc closes the menu";
-    Sleep(500);
-    EXPECT_TRUE(ShownMenus().empty()) << "no menu opens after it";
     // Had the Esc reached MainWindow too, the program would be gone before
-    // the Tab after it moved the focus.
-    const HWND focus = FocusOf(app.MainWindow());
-    PressKey(VK_TAB);
-    EXPECT_TRUE(WaitUntil([&] { return FocusOf(app.MainWindow()) != focus; })) << "the window still takes keys";
+    // the keys after it moved the focus.
+    EXPECT_TRUE(KeysReachMainWindow(app)) << "the window still takes keys";
+    EXPECT_TRUE(ShownMenus().empty()) << "no menu opens after it";
     EXPECT_TRUE(app.Running()) << "and only the menu";
     EXPECT_TRUE(IsWindowVisible(app.MainWindow()));
 }
@@ -278,7 +268,7 @@ TEST_F(MainWindowTest, RightButtonReleasedAfterTheMenuClosedOpensNoOther) {
     PressKey(VK_ESCAPE);
     EXPECT_TRUE(WaitUntil([] { return ShownMenus().empty(); })) << "Esc closes the menu";
     RightButton(MOUSEEVENTF_RIGHTUP);
-    Sleep(500);
+    EXPECT_TRUE(KeysReachMainWindow(app)) << "keys after the release reach MainWindow, not a menu";
     EXPECT_TRUE(ShownMenus().empty()) << "the release opened a menu";
 }
 
@@ -327,6 +317,8 @@ TEST(MainWindowMenuKeys, OpenTheMenuAtTheSelectedEntry) {
         EXPECT_EQ(place.top, expected.y) << c.what;
         PressKey(VK_ESCAPE);
         EXPECT_TRUE(WaitUntil([] { return ShownMenus().empty(); })) << c.what << ": Esc closes the menu";
+        EXPECT_TRUE(KeysReachMainWindow(app)) << c.what << ": no other menu took the keys";
+        EXPECT_TRUE(ShownMenus().empty()) << c.what << ": no other menu opened";
         EXPECT_TRUE(app.Running()) << c.what << ": and only the menu";
         EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), c.selected) << c.what << ": the selection stays";
     }
@@ -362,8 +354,16 @@ TEST_F(MainWindowTest, AboutWindowIsModalTopmostAndFreshEachTime) {
         if (opening == 1) SaveScreenshot(about, "about-window");
 
         SetForegroundWindow(about);
+        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == about; })) << "keys would not reach AboutWindow";
+        // Alt+Space after the Esc: once its window menu is up, the Esc has
+        // been handled. Had the Esc closed AboutWindow, no menu or
+        // MainWindow's would open.
         PressKey(VK_ESCAPE);
+        PressKeyWith(VK_MENU, VK_SPACE);
+        EXPECT_TRUE(WaitUntil([] { return !ShownMenus().empty(); })) << "Alt+Space opens the window menu";
         EXPECT_TRUE(IsWindow(about)) << "Esc does not close AboutWindow";
+        PressKey(VK_ESCAPE);
+        EXPECT_TRUE(WaitUntil([] { return ShownMenus().empty(); })) << "Esc closes the window menu";
         PostMessageA(about, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
         EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app.MainWindow()) != FALSE; })) << "enabled again";

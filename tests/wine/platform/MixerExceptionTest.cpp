@@ -16,7 +16,7 @@
 
 #include "about/AboutWindow_win.h"
 #include "app/framework/Framework_win.h"
-#include "tests/wine/support/FailingAllocations.h"
+#include "tests/wine/support/Allocations.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "xm/Renderer.h"

@@ -14,7 +14,7 @@
 #include "about/AboutSong.h"
 #include "platform/ModulePlayer_win.h"
 #include "platform/WaveOut_win.h"
-#include "tests/wine/platform/OffThreadAllocations.h"
+#include "tests/wine/support/Allocations.h"
 #include "tests/wine/support/PcmCapture.h"
 #include "tests/wine/support/ProcessProbe.h"
 #include "tests/wine/support/TinyXm.h"
@@ -154,23 +154,13 @@ TEST_F(PlayerWithCapture, UnreadableModuleStopsTheSongAndHoldsNothing) {
     }
 }
 
-// The About window's song, for a figure of the mixing thread's load.
 TEST_F(PlayerWithCapture, OneMixingThreadAtTimeCriticalPriority) {
     std::set<DWORD> before = ThreadsOf(GetCurrentProcessId());
     ASSERT_TRUE(PlayModule(AboutSong, AboutSongLength, Looping::Forever));
     Sleep(200);
     std::set<DWORD> mixing = ThreadsOfThisProgram(NewThreads(before, ThreadsOf(GetCurrentProcessId())));
     ASSERT_EQ(mixing.size(), 1u) << "threads the player started";
-    DWORD id = *mixing.begin();
-    EXPECT_EQ(ThreadPriorityOf(id), THREAD_PRIORITY_TIME_CRITICAL);
-    Sleep(5000);
-    double cpu = ThreadCpuMs(id) / 1000;
-    StopModule();
-    // The file device takes PCM faster than it would play, so the load is
-    // figured per second of audio delivered rather than per second waited.
-    double audioSeconds = Frames(ReadCapture()) / double(kRate);
-    std::printf("mixing thread: %.3f s of CPU for %.1f s of the About song: %.2f%% of one core in real time\n", cpu,
-                audioSeconds, 100 * cpu / audioSeconds);
+    EXPECT_EQ(ThreadPriorityOf(*mixing.begin()), THREAD_PRIORITY_TIME_CRITICAL);
 }
 
 TEST_F(PlayerWithCapture, MixingThreadAllocatesNothing) {

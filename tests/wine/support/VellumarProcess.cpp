@@ -117,11 +117,13 @@ HWND TopLevelOf(DWORD processId, const char* caption, const char* windowClass) {
     return search.found;
 }
 
-void PressKey(WORD key, bool shift) {
-    if (shift) SendOne(KeyInput(VK_SHIFT, false));
+void PressKey(WORD key, bool shift) { PressKeyWith(shift ? VK_SHIFT : 0, key); }
+
+void PressKeyWith(WORD modifier, WORD key) {
+    if (modifier) SendOne(KeyInput(modifier, false));
     SendOne(KeyInput(key, false));
     SendOne(KeyInput(key, true));
-    if (shift) SendOne(KeyInput(VK_SHIFT, true));
+    if (modifier) SendOne(KeyInput(modifier, true));
     Sleep(150);
 }
 

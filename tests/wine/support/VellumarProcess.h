@@ -33,6 +33,7 @@ HWND TopLevelOf(DWORD processId, const char* caption, const char* windowClass = 
 
 // Real input through the system queue (reaches whatever window has the focus).
 void PressKey(WORD key, bool shift = false);
+void PressKeyWith(WORD modifier, WORD key);  // VK_MENU for Alt; 0 for none
 void ClickAt(int screenX, int screenY, bool right = false);
 // The window with the keyboard focus in the thread that owns hwnd.
 HWND FocusOf(HWND hwnd);

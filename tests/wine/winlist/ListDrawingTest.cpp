@@ -4,33 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "tests/wine/support/Allocations.h"
 #include "tests/wine/support/OwnDesktop.h"
 #include "tests/wine/support/TestWindows.h"
 #include "winlist/WindowList_win.h"
-
-namespace {
-
-// Armed, the next C++ allocation on any thread fails as out of memory would.
-std::atomic<bool> FailNextAllocation{false};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (FailNextAllocation.exchange(false)) throw std::bad_alloc();
-    if (void* block = std::malloc(size ? size : 1)) return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -158,9 +141,9 @@ TEST(ListDrawing, RefreshEndedByAnExceptionLeavesTheListShownAndDrawing) {
         RefreshWindowList(listBox);  // the enumeration's buffer is now large enough
         ASSERT_TRUE(FirstRowBecomes(listBox, true));
 
-        FailNextAllocation = true;
+        FailNextAllocation(true);
         EXPECT_THROW(RefreshWindowList(listBox), std::bad_alloc);
-        FailNextAllocation = false;
+        FailNextAllocation(false);
         EXPECT_TRUE(Shown(listBox)) << "redraw back on after the exception";
         EXPECT_EQ(SendMessageA(listBox, LB_GETCOUNT, 0, 0), 0) << "the list was emptied before the failure";
         EXPECT_TRUE(FirstRowBecomes(listBox, false)) << "the emptied list is painted";

@@ -9,22 +9,11 @@
 #include "about/AboutWindow_win.h"
 #include "app/framework/Framework_win.h"
 #include "app/MainWindow_win.h"
+#include "tests/wine/support/Fonts.h"
 
 namespace {
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-HFONT FontOf(HWND hwnd) { return reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)); }
-
-// The item height a list box gets from DEFAULT_GUI_FONT alone.
-LRESULT PlainItemHeight() {
-    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP | LBS_NOINTEGRALHEIGHT, 0, 0, 100, 100, nullptr, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
-    SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-    LRESULT height = SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    DestroyWindow(list);
-    return height;
-}
 
 TEST(Framework, FontsIconsAndListItemHeight) {
     StartFramework();
@@ -47,7 +36,7 @@ TEST(Framework, FontsIconsAndListItemHeight) {
             EXPECT_TRUE(IsWindowVisible(window->Control(control.name))) << control.name;
         }
         if (layout == &MainWindowLayout()) {
-            EXPECT_EQ(SendMessageA(window->Control("列表框1"), LB_GETITEMHEIGHT, 0, 0), PlainItemHeight() + 1);
+            EXPECT_EQ(SendMessageA(window->Control("列表框1"), LB_GETITEMHEIGHT, 0, 0), PlainItemHeight(GuiFont()) + 1);
             EXPECT_TRUE(IsWindowVisible(hwnd)) << "its created handler shows it";
         }
         DestroyWindow(hwnd);
@@ -86,27 +75,30 @@ DWORD NextTickWithin(DWORD milliseconds) {
 
 // A period set again unchanged leaves the countdown running; a new one
 // starts it over. The wait between the two settings sleeps without taking
-// messages, so no tick can be handled before the second setting.
+// messages, so no tick can be handled before the second setting. It is long,
+// so that right and wrong lie far apart: a busy machine may be late by most
+// of a second without blurring them.
 TEST(TimerControl, TheSamePeriodKeepsTheCountdownANewOneRestartsIt) {
     StartFramework();
     static const WindowLayout layout = TimerOnlyLayout();
+    constexpr DWORD kBetweenSettings = 1500;
     const struct {
         int32_t first, second;
         DWORD atLeast, below;
         const char* what;
     } cases[] = {
-        {1000, 1000, 0, 900, "1000 ms again 300 ms later: the tick comes 700 ms after it, not 1000"},
-        {1000, 1500, 1400, 4000, "1500 ms 300 ms after 1000 ms: the tick comes 1500 ms after the change"},
+        {2000, 2000, 0, 1250, "2000 ms again 1500 ms later: the tick comes 500 ms after it, not 2000"},
+        {2000, 2500, 1500, 4500, "2500 ms 1500 ms after 2000 ms: the tick comes 2500 ms after the change, not 500"},
     };
     for (const auto& c : cases) {
         Window* window = CreateFromLayout(layout);
         ASSERT_NE(window, nullptr);
         HWND timer = window->Control("时钟1");
         SetTimerPeriod(timer, c.first);
-        Sleep(300);
+        Sleep(kBetweenSettings);
         SetTimerPeriod(timer, c.second);
         const DWORD changed = GetTickCount();
-        const DWORD tick = NextTickWithin(4000);
+        const DWORD tick = NextTickWithin(6000);
         ASSERT_NE(tick, 0u) << c.what << ": no tick";
         std::printf("%s: tick %lu ms after the second setting\n", c.what, static_cast<unsigned long>(tick - changed));
         EXPECT_GE(tick - changed, c.atLeast) << c.what;

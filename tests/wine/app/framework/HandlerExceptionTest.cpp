@@ -1,7 +1,9 @@
 // An exception that leaves a handler ends the program through the fatal
 // path, whichever boundary into Windows it reaches, and also when memory has
 // run out and the path itself can allocate nothing. Each case runs in a
-// child of this test, on a window of the test's own layout.
+// child of this test, on a window of the test's own layout, entered through
+// the program's own WinMain (app/Main_win.cpp), which calls this test's
+// StartProgram.
 #include <windows.h>
 
 #include <cstring>
@@ -12,8 +14,9 @@
 
 #include "app/base/ExitRoutine.h"
 #include "app/framework/Framework_win.h"
+#include "app/StartProgram_win.h"
+#include "tests/wine/support/Allocations.h"
 #include "tests/wine/support/ChildProcess.h"
-#include "tests/wine/support/FailingAllocations.h"
 #include "tests/wine/support/ProcessProbe.h"
 
 namespace {
@@ -22,6 +25,10 @@ const char kChild[] = "--throw-from";
 const char kOutOfMemory[] = "--out-of-memory";
 const char kMarker[] = "handler-exit-routine-ran.txt";
 const char kWindowName[] = "ThrowingWindow";
+// The first control's name, longer than std::string keeps without
+// allocating: looking any control up by name, as moving the focus does,
+// then allocates.
+const char kRunOutOfMemory[] = "耗尽内存，名字比短串缓冲长";
 
 std::string Provoke;       // the child's case: which handler is made to run
 bool OutOfMemory = false;  // and whether memory has run out when it throws
@@ -51,8 +58,17 @@ void ProvokeHandler(Window& window) {
     } else if (Provoke == "tick") {
         // Ticks keep coming while the error box waits: they must not raise more.
         SetTimerPeriod(window.Control("时钟"), 10);
+    } else if (Provoke == "created") {
+        Throw(window);
+    } else if (Provoke == "key") {
+        // No handler runs for the key: memory runs out just before it.
+        PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window.Control(kRunOutOfMemory)));
+        PostMessageA(hwnd, WM_KEYDOWN, VK_TAB, 0);
     }
 }
+
+void RunOutOfMemory(Window&) { FailAllocationsOnThisThread(); }
 
 const WindowLayout& ThrowingLayout() {
     static const WindowLayout layout = {
@@ -61,8 +77,10 @@ const WindowLayout& ThrowingLayout() {
         .width = 300,
         .height = 200,
         .style = WS_OVERLAPPEDWINDOW,
+        .keyboardNavigation = true,
         .controls =
             {
+                {.name = kRunOutOfMemory, .kind = ControlKind::PushButton, .clicked = RunOutOfMemory},
                 {.name = "按钮",
                  .kind = ControlKind::PushButton,
                  .x = 8,
@@ -83,6 +101,7 @@ const WindowLayout& ThrowingLayout() {
                  .scrolled = ThrowOnScroll},
                 {.name = "时钟", .kind = ControlKind::Timer, .tick = Throw},
             },
+        .tabOrder = {"按钮", "滑块"},
         .popupMenu = {{"项", Throw}},
         .created = ProvokeHandler,
     };
@@ -94,32 +113,39 @@ void WriteMarker() {
     CloseHandle(file);
 }
 
-int RunChild(const char* provoke, bool outOfMemory) {
-    Provoke = provoke;
-    OutOfMemory = outOfMemory;
+}  // namespace
+
+// The child's program, as WinMain calls it.
+int32_t StartProgram() {
     StartFramework();
     RegisterExitRoutine(WriteMarker);
     if (!CreateFromLayout(ThrowingLayout())) return 2;
     RunMessageLoop();
-    RunExitRoutine();
     return 0;  // the handler's exception was lost
 }
 
+namespace {
+
 struct BoundaryCase {
     const char* provoke;
+    const char* boundary;  // as the error box names it
+    bool outOfMemoryOnly;  // where no handler runs, only an allocation can throw
     const char* what;
 };
 const BoundaryCase kBoundaries[] = {
-    {"click", "a button's clicked handler, in the window procedure"},
-    {"menu", "a pop-up menu item's handler, in the window procedure"},
-    {"scroll", "a track bar's handler, in the window procedure"},
-    {"right-button", "the right-button handler, in the message loop"},
-    {"tick", "a timer's handler, in the timer control's procedure"},
+    {"click", kWindowName, false, "a button's clicked handler, in the window procedure"},
+    {"menu", kWindowName, false, "a pop-up menu item's handler, in the window procedure"},
+    {"scroll", kWindowName, false, "a track bar's handler, in the window procedure"},
+    {"right-button", kWindowName, false, "the right-button handler, in the message loop"},
+    {"tick", kWindowName, false, "a timer's handler, in the timer control's procedure"},
+    {"created", "StartProgram", false, "the created handler, outside any window procedure: in WinMain"},
+    {"key", "the message loop", true, "Tab, handled in the message loop"},
 };
 
 TEST(HandlerException, EndsTheProgramAfterOneErrorBoxWithMinusOne) {
     for (bool outOfMemory : {false, true}) {
         for (const auto& c : kBoundaries) {
+            if (c.outOfMemoryOnly && !outOfMemory) continue;
             const std::string what = std::string(c.what) + (outOfMemory ? ", out of memory" : "");
             DeleteFileA(kMarker);
             std::string arguments = std::string(kChild) + " " + c.provoke;
@@ -130,7 +156,7 @@ TEST(HandlerException, EndsTheProgramAfterOneErrorBoxWithMinusOne) {
             EXPECT_NE(box, nullptr) << what << ": no error box";
             if (box) {
                 EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr) << what;
-                EXPECT_TRUE(BoxSays(box, std::string(kWindowName) + ": std::bad_alloc")) << what;
+                EXPECT_TRUE(BoxSays(box, std::string(c.boundary) + ": std::bad_alloc")) << what;
                 Sleep(500);  // time for ten-millisecond ticks to pile up behind the box
                 // The window itself is hidden: the box is all the child shows.
                 EXPECT_EQ(VisibleWindowsOf(child.Id()), 1) << what;
@@ -146,7 +172,9 @@ TEST(HandlerException, EndsTheProgramAfterOneErrorBoxWithMinusOne) {
 
 int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], kChild) == 0) {
-        return RunChild(argv[2], argc == 4 && std::strcmp(argv[3], kOutOfMemory) == 0);
+        Provoke = argv[2];
+        OutOfMemory = argc == 4 && std::strcmp(argv[3], kOutOfMemory) == 0;
+        return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWNORMAL);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
