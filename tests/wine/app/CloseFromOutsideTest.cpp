@@ -37,10 +37,12 @@ bool OpenMenu(VellumarProcess& app) {
     return WaitUntil(MenuShown);
 }
 
+// The device starts the file afresh when it opens: sound is whatever
+// reaches the file once it has been deleted.
 bool OpenAboutWithItsSong(VellumarProcess& app) {
     AboutWindowProbe about{app};
-    const int64_t before = CaptureBytes();
-    return about.Open() && WaitUntil([&] { return CaptureBytes() > before; }, 10000);
+    DeleteFileA(CapturePath().c_str());
+    return about.Open() && WaitUntil([&] { return CaptureBytes() > 0; }, 10000);
 }
 
 TEST(CloseFromOutside, DuringEachNestedLoopTheProgramEndsCleanly) {

@@ -97,10 +97,10 @@ void DriveWholeSession(VellumarProcess& app, const char* what) {
         return GetLayeredWindowAttributes(app.MainWindow(), nullptr, &alpha, nullptr) && alpha == 122;
     })) << what
         << ": 半透明";
-    const int64_t soundBefore = CaptureBytes();
+    DeleteFileA(CapturePath().c_str());  // the device starts it afresh
     AboutWindowProbe about{app};
     ASSERT_TRUE(about.Open()) << what;
-    EXPECT_TRUE(WaitUntil([&] { return CaptureBytes() > soundBefore; }, 10000)) << what << ": the song did not play";
+    EXPECT_TRUE(WaitUntil([&] { return CaptureBytes() > 0; }, 10000)) << what << ": the song did not play";
     EXPECT_TRUE(about.Close()) << what;
     PostMessageA(app.MainWindow(), WM_CLOSE, 0, 0);
     EXPECT_EQ(app.WaitForExit(10000), 0u) << what;

@@ -47,8 +47,14 @@ const WindowLayout& WaitingLayout() {
         .width = 200,
         .height = 100,
         .style = WS_CAPTION | WS_SYSMENU,
-        .controls = {{.name = "按钮", .kind = ControlKind::PushButton, .x = 8, .y = 8, .width = 80, .height = 24,
-                      .caption = "按钮", .clicked = ClosedWhileWaiting}},
+        .controls = {{.name = "按钮",
+                      .kind = ControlKind::PushButton,
+                      .x = 8,
+                      .y = 8,
+                      .width = 80,
+                      .height = 24,
+                      .caption = "按钮",
+                      .clicked = ClosedWhileWaiting}},
     };
     return layout;
 }
@@ -98,8 +104,14 @@ const WindowLayout& OwnerLayout() {
         .height = 100,
         .style = WS_CAPTION | WS_SYSMENU,
         .visibleAtCreation = true,
-        .controls = {{.name = "按钮", .kind = ControlKind::PushButton, .x = 8, .y = 8, .width = 80, .height = 24,
-                      .caption = "按钮", .clicked = OpenModalAndCloseItsOwner}},
+        .controls = {{.name = "按钮",
+                      .kind = ControlKind::PushButton,
+                      .x = 8,
+                      .y = 8,
+                      .width = 80,
+                      .height = 24,
+                      .caption = "按钮",
+                      .clicked = OpenModalAndCloseItsOwner}},
         .destroying = RecordDestroyed,
     };
     return layout;
