@@ -11,23 +11,14 @@
 
 namespace {
 
-const int kClientHeight = 247;  // at 96 DPI
-
 constexpr const char k按钮1[] = "按钮1";
 constexpr const char k按钮2[] = "按钮2";
 constexpr const char k按钮3[] = "按钮3";
 
-// Shows the window and gives its client area the height the controls were
-// placed for at its DPI, whatever the system's caption and frame sizes.
+// Shows the window, which the framework has given the client height its
+// controls were placed for, and fills the list, MainWindow now among them.
 void MainWindow_Created(Window& window) {
-    HWND hwnd = window.Handle();
-    ShowWindow(hwnd, SW_SHOW);
-    RECT outer, client;
-    GetWindowRect(hwnd, &outer);
-    const double target = static_cast<double>(outer.bottom - outer.top) + window.Scaled(kClientHeight);
-    GetClientRect(hwnd, &client);
-    const int height = static_cast<int>(target - (client.bottom - client.top));
-    SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(window.Handle(), SW_SHOW);
     RefreshWindowList(window.Control(k列表框1));
 }
 
@@ -67,6 +58,7 @@ WindowLayout MakeMainWindowLayout() {
         .caption = "Vellumar",
         .width = 382,
         .height = 272,
+        .clientHeight = 247,  // 7 pixels below the buttons
         .style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
         .backgroundSysColour = COLOR_BTNFACE,
         .visibleAtCreation = false,  // the created handler shows it

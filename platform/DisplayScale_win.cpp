@@ -5,6 +5,7 @@
 namespace {
 
 using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+using GetSystemMetricsForDpiCall = int(WINAPI*)(int, UINT);
 
 HFONT StockGuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -21,6 +22,12 @@ int ScreenDpi() {
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
     if (screen) ReleaseDC(nullptr, screen);
     return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+int SystemMetricAt(int index, int dpi) {
+    static const auto getSystemMetricsForDpi =
+        FindSystemFunction<GetSystemMetricsForDpiCall>("USER32.DLL", "GetSystemMetricsForDpi");
+    return getSystemMetricsForDpi ? getSystemMetricsForDpi(index, static_cast<UINT>(dpi)) : GetSystemMetrics(index);
 }
 
 // The wide LOGFONT keeps a Chinese face name whatever the ANSI code page.
@@ -43,5 +50,24 @@ GuiFont& GuiFont::operator=(GuiFont&& other) noexcept {
 
 void GuiFont::Release() noexcept {
     if (handle_ && handle_ != StockGuiFont()) DeleteObject(handle_);
+    handle_ = nullptr;
+}
+
+// Not LR_SHARED: a shared icon is for the system's own sizes, and is never
+// destroyed.
+ResourceIcon::ResourceIcon(const char* name, int size)
+    : handle_(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_ICON, size, size, 0))) {}
+
+ResourceIcon& ResourceIcon::operator=(ResourceIcon&& other) noexcept {
+    if (this != &other) {
+        Release();
+        handle_ = other.handle_;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+void ResourceIcon::Release() noexcept {
+    if (handle_) DestroyIcon(handle_);
     handle_ = nullptr;
 }

@@ -52,8 +52,8 @@ LRESULT OnLabelMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefaultWindowProcedure(hwnd, message, wParam, lParam);
 }
 
-// Painting allocates the caption: an exception ends the program here
-// rather than unwind into user32.
+// A boundary, as every window procedure is, though nothing here throws
+// today: painting draws nothing when its caption cannot be allocated.
 LRESULT CALLBACK LabelProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return RunAtBoundary(kLabelClass, [&] { return OnLabelMessage(hwnd, message, wParam, lParam); });
 }

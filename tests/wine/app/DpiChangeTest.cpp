@@ -34,7 +34,8 @@ std::string LabelText(HWND label) {
 }
 
 // A new DPI and the rectangle Windows would suggest with it: shifted, and
-// sized for that DPI, as a move to another monitor does.
+// sized for that DPI, as a move to another monitor does. The window takes
+// it, but for a height that its client height rule sets.
 void SendDpiChange(HWND hwnd, int dpi, const WindowLayout& layout, int step) {
     RECT suggested;
     GetWindowRect(hwnd, &suggested);
@@ -44,7 +45,38 @@ void SendDpiChange(HWND hwnd, int dpi, const WindowLayout& layout, int step) {
     SendMessageA(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     RECT taken;
     GetWindowRect(hwnd, &taken);
+    if (layout.clientHeight) taken.bottom = suggested.bottom;
     EXPECT_TRUE(EqualRect(&taken, &suggested)) << "the window takes the suggested rectangle at " << dpi << " DPI";
+}
+
+bool IconAlive(HICON icon) {
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info)) return false;
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+}
+
+// The GDI objects a window holds: its font (the stock one is not its own)
+// and its two icons.
+struct Held {
+    HFONT font;
+    HICON big, small;
+};
+
+Held HeldBy(HWND hwnd) {
+    return {FontOf(hwnd), reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_BIG, 0)),
+            reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, ICON_SMALL, 0))};
+}
+
+// Under Wine GetGuiResources counts nothing, so each object the window
+// held is checked to be gone instead: then the count stays flat.
+void ExpectReleased(const Held& held, const char* when) {
+    if (held.font != GetStockObject(DEFAULT_GUI_FONT)) {
+        EXPECT_EQ(GetObjectType(held.font), 0u) << "the font held " << when << " is deleted";
+    }
+    EXPECT_FALSE(IconAlive(held.big)) << "the large icon held " << when << " is destroyed";
+    EXPECT_FALSE(IconAlive(held.small)) << "the small icon held " << when << " is destroyed";
 }
 
 // Back to the screen's DPI last, then to another once more, so that the
@@ -64,20 +96,19 @@ void ChangeDpis(Window& window, const Remember& remember) {
     HWND hwnd = window.Handle();
     for (int step = 0; step < static_cast<int>(std::size(kDpis)); ++step) {
         const int dpi = kDpis[step];
-        const HFONT before = FontOf(hwnd);
+        const Held before = HeldBy(hwnd);
         const KeptCheck checkKept = remember();
         SendDpiChange(hwnd, dpi, window.Layout(), step + 1);
         EXPECT_EQ(window.Dpi(), dpi);
         ExpectLaidOutAt(window, dpi);
-        if (before != GetStockObject(DEFAULT_GUI_FONT)) {
-            EXPECT_EQ(GetObjectType(before), 0u) << "the font held before " << dpi << " DPI is deleted";
-        }
+        SCOPED_TRACE(dpi);
+        ExpectReleased(before, "before the change to this DPI");
         checkKept(dpi);
     }
-    const HFONT last = FontOf(hwnd);
-    ASSERT_NE(last, GetStockObject(DEFAULT_GUI_FONT));
+    const Held last = HeldBy(hwnd);
+    ASSERT_NE(last.font, GetStockObject(DEFAULT_GUI_FONT));
     DestroyWindow(hwnd);
-    EXPECT_EQ(GetObjectType(last), 0u) << "the window's font is deleted with it";
+    ExpectReleased(last, "until the window was destroyed");
 }
 
 TEST(DpiChange, MainWindowLaysOutAgainAndKeepsEntriesSelectionScrollAndSlider) {
@@ -130,6 +161,31 @@ TEST(DpiChange, AboutWindowLaysOutAgainAndTypesOn) {
             }
         };
     });
+}
+
+// Many changes, and many openings of the About window: every font and icon
+// a window took is released, so the process's GDI objects stay flat.
+TEST(DpiChange, GdiObjectsStayFlat) {
+    StartFramework();
+    Window* window = CreateFromLayout(MainWindowLayout());
+    ASSERT_NE(window, nullptr);
+    for (int step = 0; step < 50; ++step) {
+        const int dpi = step % 2 ? 96 : 144;
+        const Held before = HeldBy(window->Handle());
+        SendDpiChange(window->Handle(), dpi, window->Layout(), step % 3);
+        SCOPED_TRACE(step);
+        ExpectReleased(before, "before this change");
+    }
+    DestroyWindow(window->Handle());
+    for (int opening = 0; opening < 20; ++opening) {
+        Window* about = CreateFromLayout(AboutWindowLayout());
+        ASSERT_NE(about, nullptr);
+        SendDpiChange(about->Handle(), 120, about->Layout(), 1);
+        const Held held = HeldBy(about->Handle());
+        SendMessageA(about->Handle(), WM_CLOSE, 0, 0);
+        SCOPED_TRACE(opening);
+        ExpectReleased(held, "by this About window");
+    }
 }
 
 }  // namespace

@@ -88,6 +88,19 @@ void ExpectCreditsFit(HWND label) {
     ReleaseDC(label, dc);
 }
 
+// The size of the window's icon of this kind (ICON_BIG or ICON_SMALL), or
+// 0 when it has none.
+int IconSize(HWND hwnd, WPARAM kind) {
+    HICON icon = reinterpret_cast<HICON>(SendMessageA(hwnd, WM_GETICON, kind, 0));
+    ICONINFO info = {};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP colour = {};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof colour, &colour);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return colour.bmWidth;
+}
+
 }  // namespace
 
 void ExpectLaidOutAt(const Window& window, int dpi) {
@@ -95,6 +108,13 @@ void ExpectLaidOutAt(const Window& window, int dpi) {
     SCOPED_TRACE(std::string(window.Layout().name) + " at " + std::to_string(dpi) + " DPI");
     HFONT font = FontOf(window.Handle());
     ExpectGuiFontAt(font, dpi, "the window's font");
+    EXPECT_EQ(IconSize(window.Handle(), ICON_BIG), MulDiv(32, dpi, 96)) << "the large icon";
+    EXPECT_EQ(IconSize(window.Handle(), ICON_SMALL), MulDiv(16, dpi, 96)) << "the small icon";
+    if (main) {
+        RECT client;
+        GetClientRect(window.Handle(), &client);
+        EXPECT_NEAR(client.bottom, MulDiv(247, dpi, 96), 1) << "the client height";
+    }
     for (const ControlFigure& figure : main ? kMainWindowFigures : kAboutWindowFigures) {
         HWND control = window.Control(figure.name);
         ASSERT_NE(control, nullptr) << figure.name;
@@ -105,7 +125,8 @@ void ExpectLaidOutAt(const Window& window, int dpi) {
         EXPECT_EQ(FontOf(control), font) << figure.name << " has the window's font";
         if (std::string(figure.windowClass) == "Button") ExpectCaptionFits(control, dpi, figure.name);
         if (std::string(figure.windowClass) == "ListBox") {
-            EXPECT_EQ(SendMessageA(control, LB_GETITEMHEIGHT, 0, 0), PlainItemHeight(font) + 1) << figure.name;
+            EXPECT_EQ(SendMessageA(control, LB_GETITEMHEIGHT, 0, 0), PlainItemHeight(font) + MulDiv(1, dpi, 96))
+                << figure.name;
         }
         if (std::string(figure.windowClass) == "VellumarLabel") ExpectCreditsFit(control);
     }

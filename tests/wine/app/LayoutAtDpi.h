@@ -23,6 +23,7 @@ int LogPixelsY();
 // The checks at this DPI of a window made in this process: every control
 // within 1 pixel of its scaled figure; DEFAULT_GUI_FONT's face and weight at
 // this DPI on the window and its controls, the label's and the buttons' own;
-// the list's item height that of its font plus 1; each button's caption and
-// each credit line in the label fit inside them.
+// the list's item height that of its font plus 1 at 96 DPI; the icons at
+// this DPI's sizes; MainWindow's client height 247 at 96 DPI; each button's
+// caption and each credit line in the label fit inside them.
 void ExpectLaidOutAt(const Window& window, int dpi);
