@@ -31,43 +31,25 @@ int SystemMetricAt(int index, int dpi) {
 }
 
 // The wide LOGFONT keeps a Chinese face name whatever the ANSI code page.
-GuiFont::GuiFont(int dpi) : handle_(StockGuiFont()) {
+GuiFont GuiFontAt(int dpi) {
     const int madeFor = ScreenDpi();
     LOGFONTW font;
-    if (dpi == madeFor || GetObjectW(handle_, sizeof(font), &font) != sizeof(font)) return;
-    font.lfHeight = MulDiv(font.lfHeight, dpi, madeFor);
-    if (HFONT scaled = CreateFontIndirectW(&font)) handle_ = scaled;
-}
-
-GuiFont& GuiFont::operator=(GuiFont&& other) noexcept {
-    if (this != &other) {
-        Release();
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
+    if (dpi == madeFor || GetObjectW(StockGuiFont(), sizeof(font), &font) != sizeof(font)) {
+        return GuiFont(StockGuiFont());
     }
-    return *this;
+    font.lfHeight = MulDiv(font.lfHeight, dpi, madeFor);
+    HFONT scaled = CreateFontIndirectW(&font);
+    return GuiFont(scaled ? scaled : StockGuiFont());
 }
 
-void GuiFont::Release() noexcept {
-    if (handle_ && handle_ != StockGuiFont()) DeleteObject(handle_);
-    handle_ = nullptr;
+void DeleteFontUnlessStock(HFONT font) noexcept {
+    if (font != StockGuiFont()) DeleteObject(font);
 }
 
 // Not LR_SHARED: a shared icon is for the system's own sizes, and is never
 // destroyed.
-ResourceIcon::ResourceIcon(const char* name, int size)
-    : handle_(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_ICON, size, size, 0))) {}
-
-ResourceIcon& ResourceIcon::operator=(ResourceIcon&& other) noexcept {
-    if (this != &other) {
-        Release();
-        handle_ = other.handle_;
-        other.handle_ = nullptr;
-    }
-    return *this;
+ResourceIcon LoadResourceIcon(const char* name, int size) {
+    return ResourceIcon(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), name, IMAGE_ICON, size, size, 0)));
 }
 
-void ResourceIcon::Release() noexcept {
-    if (handle_) DestroyIcon(handle_);
-    handle_ = nullptr;
-}
+void DestroyIconHandle(HICON icon) noexcept { DestroyIcon(icon); }

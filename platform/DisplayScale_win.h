@@ -1,9 +1,8 @@
 #pragma once
 // The display scale a window is drawn at, and the GUI font and icons made
-// for it.
-// GetDpiForWindow (Windows 10 version 1607 on) is looked up by name; where
-// it is missing, the screen's LOGPIXELSY serves, the one DPI that older
-// systems give every window.
+// for it. GetDpiForWindow (Windows 10 version 1607 on) is looked up by name;
+// where it is missing, the screen's LOGPIXELSY serves, the one DPI that
+// older systems give every window.
 
 #include <windows.h>
 
@@ -16,42 +15,45 @@ int ScreenDpi();
 // every window has the system's DPI, whose metric GetSystemMetrics gives.
 int SystemMetricAt(int index, int dpi);
 
+// A GDI or user handle that its holder alone releases, when the holder ends
+// or takes another.
+template <typename HandleType, void (*Release)(HandleType) noexcept>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(HandleType handle) : handle_(handle) {}
+    ~Owned() { Free(); }
+    Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    Owned& operator=(Owned&& other) noexcept {
+        if (this != &other) {
+            Free();
+            handle_ = other.handle_;
+            other.handle_ = nullptr;
+        }
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+
+    HandleType Handle() const { return handle_; }
+
+private:
+    void Free() noexcept {
+        if (handle_) Release(handle_);
+        handle_ = nullptr;
+    }
+    HandleType handle_ = nullptr;
+};
+
+void DeleteFontUnlessStock(HFONT font) noexcept;
+void DestroyIconHandle(HICON icon) noexcept;
+
+using GuiFont = Owned<HFONT, DeleteFontUnlessStock>;
+using ResourceIcon = Owned<HICON, DestroyIconHandle>;
+
 // DEFAULT_GUI_FONT's face and weight at one DPI: at the screen's DPI the
-// stock font itself, at any other a font of its own, deleted when its
-// holder ends or takes another.
-class GuiFont {
-public:
-    GuiFont() = default;
-    explicit GuiFont(int dpi);
-    ~GuiFont() { Release(); }
-    GuiFont(GuiFont&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    GuiFont& operator=(GuiFont&& other) noexcept;
-    GuiFont(const GuiFont&) = delete;
-    GuiFont& operator=(const GuiFont&) = delete;
-
-    HFONT Handle() const { return handle_; }
-
-private:
-    void Release() noexcept;
-    HFONT handle_ = nullptr;
-};
-
+// stock font itself, at any other a font of its own.
+GuiFont GuiFontAt(int dpi);
 // An icon of the program's resources at one size, made for its holder
-// alone and destroyed when its holder ends or takes another.
-class ResourceIcon {
-public:
-    ResourceIcon() = default;
-    // Null when the resource has no such icon.
-    ResourceIcon(const char* name, int size);
-    ~ResourceIcon() { Release(); }
-    ResourceIcon(ResourceIcon&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    ResourceIcon& operator=(ResourceIcon&& other) noexcept;
-    ResourceIcon(const ResourceIcon&) = delete;
-    ResourceIcon& operator=(const ResourceIcon&) = delete;
-
-    HICON Handle() const { return handle_; }
-
-private:
-    void Release() noexcept;
-    HICON handle_ = nullptr;
-};
+// alone; null when the resource has no such icon.
+ResourceIcon LoadResourceIcon(const char* name, int size);

@@ -92,9 +92,7 @@ void Window::DisableOthers() {
     }
 }
 
-void Window::RegisterClass() {
-    RegisterWindowClass(kWindowClass, Procedure, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 0);
-}
+void Window::RegisterClass() { RegisterWindowClass(kWindowClass, Procedure, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, 0); }
 
 Window* Window::Create(const WindowLayout& layout, HWND owner) {
     Windows.push_back(std::unique_ptr<Window>(new Window(layout)));
@@ -195,7 +193,7 @@ void Window::LayOut() {
 // items by the font it is given, and its rule is that height plus 1 (at 96
 // DPI). The font held before is deleted once no control uses it.
 void Window::ApplyFont() {
-    GuiFont font(dpi_);
+    GuiFont font = GuiFontAt(dpi_);
     for (size_t i = 0; i < controls_.size(); ++i) {
         HWND hwnd = controls_[i];
         SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Handle()), FALSE);
@@ -210,8 +208,8 @@ void Window::ApplyFont() {
 // The program's icon at the sizes of the window's DPI; the icons held
 // before are destroyed once the window has the new ones.
 void Window::ApplyIcons() {
-    ResourceIcon big("DEFAULT_ICON", SystemMetricAt(SM_CXICON, dpi_));
-    ResourceIcon small("DEFAULT_ICON", SystemMetricAt(SM_CXSMICON, dpi_));
+    ResourceIcon big = LoadResourceIcon("DEFAULT_ICON", SystemMetricAt(SM_CXICON, dpi_));
+    ResourceIcon small = LoadResourceIcon("DEFAULT_ICON", SystemMetricAt(SM_CXSMICON, dpi_));
     SendMessageA(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Handle()));
     SendMessageA(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Handle()));
     bigIcon_ = std::move(big);

@@ -40,22 +40,23 @@ void ClosedWhileWaiting(Window& window) {
     Seen = {true, window.Handle(), window.Control("按钮")};
 }
 
-const WindowLayout& WaitingLayout() {
-    static const WindowLayout layout = {
-        .name = "WaitingWindow",
-        .caption = "Waiting",
+// A visible window of one button, whose click runs the handler given.
+WindowLayout OneButtonLayout(const char* name, WindowHandler clicked, WindowHandler destroying) {
+    return {
+        .name = name,
+        .caption = name,
         .width = 200,
         .height = 100,
         .style = WS_CAPTION | WS_SYSMENU,
-        .controls = {{.name = "按钮",
-                      .kind = ControlKind::PushButton,
-                      .x = 8,
-                      .y = 8,
-                      .width = 80,
-                      .height = 24,
-                      .caption = "按钮",
-                      .clicked = ClosedWhileWaiting}},
+        .visibleAtCreation = true,
+        .controls =
+            {{.name = "按钮", .x = 8, .y = 8, .width = 80, .height = 24, .caption = "按钮", .clicked = clicked}},
+        .destroying = destroying,
     };
+}
+
+const WindowLayout& WaitingLayout() {
+    static const WindowLayout layout = OneButtonLayout("WaitingWindow", ClosedWhileWaiting, nullptr);
     return layout;
 }
 
@@ -97,23 +98,7 @@ void OpenModalAndCloseItsOwner(Window& window) {
 }
 
 const WindowLayout& OwnerLayout() {
-    static const WindowLayout layout = {
-        .name = "OwnerWindow",
-        .caption = "Owner",
-        .width = 200,
-        .height = 100,
-        .style = WS_CAPTION | WS_SYSMENU,
-        .visibleAtCreation = true,
-        .controls = {{.name = "按钮",
-                      .kind = ControlKind::PushButton,
-                      .x = 8,
-                      .y = 8,
-                      .width = 80,
-                      .height = 24,
-                      .caption = "按钮",
-                      .clicked = OpenModalAndCloseItsOwner}},
-        .destroying = RecordDestroyed,
-    };
+    static const WindowLayout layout = OneButtonLayout("OwnerWindow", OpenModalAndCloseItsOwner, RecordDestroyed);
     return layout;
 }
 
