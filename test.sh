@@ -66,16 +66,20 @@ timed() {
   echo "== $name: $((SECONDS - start)) s"
   return $result
 }
+host_start=$SECONDS
 timed "host tests" ctest --test-dir build/host --output-on-failure || status=1
 timed "host tests under AddressSanitizer and UndefinedBehaviorSanitizer" tests/native/sanitize.sh || status=1
 timed "fuzzing the XM loader and renderer" tests/fuzz/run.sh 60 || status=1
 
+host_time=$((SECONDS - host_start))
 echo "== waiting for the Windows tests"
 wait $wine || status=1
+wine_time=$((SECONDS - host_start))
 for tree in win32 win64; do
   echo "== Windows tests on build/$tree"
   cat "build/lanes/$tree.log" 2>/dev/null
 done
 echo "== Windows tests ran on:"
 sed 's/^/  /' build/lanes/win32.summary build/lanes/win64.summary 2>/dev/null
+echo "== side by side: the host's stages $host_time s, the Windows tests $wine_time s with their lanes' start"
 exit $status
