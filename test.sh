@@ -37,7 +37,9 @@ windows_tests() {
   [ $result = passed ]
 }
 # The session sets HOME, LANG and the route for Wine: only in this subshell,
-# so the host tests keep theirs.
+# so the host tests keep theirs. It runs as a process group of its own, so
+# that an interrupted test.sh ends all of it.
+set -m
 (
   trap wine_session_stop EXIT
   trap exit TERM
@@ -53,7 +55,8 @@ windows_tests() {
   wait $win32 && wait $win64
 ) &
 wine=$!
-trap 'kill $wine 2>/dev/null; wait $wine' INT TERM
+set +m
+trap 'kill -TERM -- -$wine 2>/dev/null; wait $wine; exit 130' INT TERM
 
 # The host's stages give way to the Wine tests, whose timing checks need the
 # processor when they ask for it.
@@ -61,7 +64,7 @@ timed() {
   local name=$1 start=$SECONDS
   shift
   echo "== $name"
-  nice -n 10 "$@"
+  nice -n 19 "$@"
   local result=$?
   echo "== $name: $((SECONDS - start)) s"
   return $result
