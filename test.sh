@@ -18,13 +18,15 @@ lanes_per_tree=3
 . tests/wine/session.sh
 mkdir -p build/lanes
 rm -f build/lanes/*.log build/lanes/*.summary
+lanes_of() { for lane in $(seq "$lanes_per_tree"); do echo "${1}_$lane"; done; }
+# One tree's tests on its lanes, which CTest hands out as the resource "lanes".
 windows_tests() {
   local tree=$1 how only start result lanes=() lane
   case $tree in
     win32) how="32-bit Wine on the $VELLUMAR_WINE_ROUTE route"; only=() ;;
     win64) how="64-bit Wine, without the soak"; only=(-LE soak) ;;
   esac
-  for lane in $(seq "$lanes_per_tree"); do lanes+=("{\"id\": \"${tree}_$lane\", \"slots\": 1}"); done
+  for lane in $(lanes_of "$tree"); do lanes+=("{\"id\": \"$lane\", \"slots\": 1}"); done
   local IFS=,
   echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"lanes\": [${lanes[*]}]}]}" >"build/lanes/$tree.json"
   unset IFS
@@ -43,16 +45,14 @@ set -m
 (
   trap wine_session_stop EXIT
   trap exit TERM
-  lanes=()
-  for tree in win32 win64; do
-    for lane in $(seq "$lanes_per_tree"); do lanes+=("${tree}_$lane"); done
-  done
+  lanes=($(lanes_of win32) $(lanes_of win64))
   start=$SECONDS
   wine_session_lanes "${lanes[@]}" || exit 1
   echo "== Wine lanes ready: ${lanes[*]}, $((SECONDS - start)) s"
   windows_tests win32 & win32=$!
   windows_tests win64 & win64=$!
-  wait $win32 && wait $win64
+  wait $win32; win32_status=$?
+  wait $win64 && [ $win32_status = 0 ]
 ) &
 wine=$!
 set +m
