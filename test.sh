@@ -17,7 +17,7 @@ tests/format.sh || status=1
 lanes_per_tree=3
 . tests/wine/session.sh
 mkdir -p build/lanes
-rm -f build/lanes/*.log build/lanes/*.summary
+rm -f build/lanes/*.log build/lanes/*.summary build/lanes/*/busy
 lanes_of() { for lane in $(seq "$lanes_per_tree"); do echo "${1}_$lane"; done; }
 # One tree's tests on its lanes, which CTest hands out as the resource "lanes".
 windows_tests() {
@@ -84,5 +84,9 @@ for tree in win32 win64; do
 done
 echo "== Windows tests ran on:"
 sed 's/^/  /' build/lanes/win32.summary build/lanes/win64.summary 2>/dev/null
+echo "== the lanes' busy time (tests/wine/lane.sh):"
+for lane in $(lanes_of win32) $(lanes_of win64); do
+  awk -v lane="$lane" '{ s += $1 } END { printf "  %s: %d tests, %.0f s\n", lane, NR, s }' "build/lanes/$lane/busy" 2>/dev/null
+done
 echo "== side by side: the host's stages $host_time s, the Windows tests $wine_time s with their lanes' start"
 exit $status

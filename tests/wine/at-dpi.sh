@@ -31,4 +31,4 @@ VELLUMAR_DPI=$dpi "$wine_session_route_sh" "$VELLUMAR_WINE" "$@"
 status=$?
 server -k
 server -w
-exit $status
+lane_done $status
