@@ -10,18 +10,25 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
+# vellumar_wine_lane(test...): the tests run under Wine, each on a lane of
+# its own while it runs (tests/wine/session.sh): CTest's resource "lanes".
+function(vellumar_wine_lane)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_GROUPS lanes:1)
+endfunction()
+
 # vellumar_add_test(NAME SOURCES ... LIBS ... [TIMEOUT s] [LABELS ...])
 # One GoogleTest executable registered as one CTest test; in the mingw tree
-# CTest runs it through the Wine emulator.
+# CTest runs it through the Wine emulator, on a lane.
 function(vellumar_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
   if(WIN32)
     target_link_options(${name} PRIVATE -mconsole)
+    vellumar_wine_lane(${name})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -52,4 +59,5 @@ function(vellumar_test_in_cp1252 test name)
   add_test(NAME ${name} COMMAND ${test} ${ARGN})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} LABELS cp1252
     ENVIRONMENT "LANG=en_US.UTF-8;LC_ALL=en_US.UTF-8;VELLUMAR_ANSI_CODE_PAGE=1252")
+  vellumar_wine_lane(${name})
 endfunction()

@@ -26,8 +26,12 @@ mkdir -p "$tree"
   cmake --build "$tree" -j2; } >"$tree/build.log" 2>&1 ||
   { tail -n 40 "$tree/build.log"; echo "fuzz: the fuzz targets do not build"; exit 1; }
 
+# Every file in tests/fuzz/regressions/ but its README is an input.
 shopt -s nullglob
-regressions=(tests/fuzz/regressions/*)
+regressions=()
+for input in tests/fuzz/regressions/*; do
+  [ "${input##*/}" = README.md ] || regressions+=("$input")
+done
 if [ ${#regressions[@]} -gt 0 ]; then
   for target in "${targets[@]}"; do
     echo "fuzz: replaying ${#regressions[@]} regression inputs through $target"

@@ -1,8 +1,14 @@
-# Sourced by test.sh and run.sh: a private X display and Wine prefix.
+# Sourced by test.sh and run.sh: private X displays and Wine prefixes.
 #   wine_session_start [keep-display]   exports DISPLAY, WINEPREFIX, LANG, ...
-#   wine_session_stop                   stops exactly what start started
+#   wine_session_lanes NAME...          starts the lanes CTest runs tests on
+#   wine_session_stop                   stops exactly what the others started
 #   wine_session_prefix LOG             makes $WINEPREFIX ready, as start does
 # With keep-display and a DISPLAY already set, that display is used.
+#
+# A lane is an X display and a Wine prefix, so a wineserver, of its own,
+# under build/lanes/NAME. Tests on two lanes cannot see each other's
+# windows and run side by side; tests on one lane run one at a time. CTest
+# hands the lanes out to the tests (tests/wine/lane.sh).
 #
 # VELLUMAR_WINDOWS_TREE is build/win32, the product, whatever the kernel.
 # VELLUMAR_WINE_ROUTE says how 32-bit Wine starts (tests/wine/route.sh):
@@ -11,26 +17,24 @@
 
 wine_session_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 wine_session_route_sh="$wine_session_root/tests/wine/route.sh"
-wine_session_xvfb_pid=
+wine_session_xvfb_pids=()
+wine_session_prefixes=()
 
-# Xvfb picks a free display itself and writes its number once it accepts
-# clients, so no two sessions can take the same one.
+# Xvfb picks a free display itself and writes its number to the file named
+# once it accepts clients, so no two sessions can take the same one.
 wine_session_start_xvfb() {
-  local number_file="$wine_session_root/build/xvfb-display" n=
-  mkdir -p "$wine_session_root/build"
+  local number_file=$1 pid
+  mkdir -p "$(dirname "$number_file")"
   : >"$number_file"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
-  wine_session_xvfb_pid=$!
+  pid=$!
+  wine_session_xvfb_pids+=("$pid")
   for _ in $(seq 100); do
-    n=$(head -n1 "$number_file")
-    if [ -n "$n" ]; then
-      export DISPLAY=":$n"; return 0
-    fi
-    kill -0 "$wine_session_xvfb_pid" 2>/dev/null || break
+    [ -n "$(head -n1 "$number_file")" ] && return 0
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "wine session: Xvfb did not start" >&2
-  wine_session_stop
   return 1
 }
 
@@ -67,16 +71,13 @@ wine_session_settings() {
     /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || return 1
 }
 
-wine_session_start() {
-  if [ "${1:-}" != keep-display ] || [ -z "${DISPLAY:-}" ]; then
-    wine_session_start_xvfb || return 1
-  fi
-  export WINEPREFIX="$wine_session_root/build/wineprefix"
+# Everything but the display and the prefix.
+wine_session_environment() {
   export WINEARCH=win64
   export VELLUMAR_WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64
   export WINESERVER=/usr/lib/wine/wineserver64
   export VELLUMAR_WINDOWS_TREE="$wine_session_root/build/win32"
-  wine_session_choose_route || { wine_session_stop; return 1; }
+  wine_session_choose_route || return 1
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
@@ -84,8 +85,38 @@ wine_session_start() {
   export VELLUMAR_TEST_HOME="$wine_session_root/build/wine-home"
   mkdir -p "$VELLUMAR_TEST_HOME"
   export HOME="$VELLUMAR_TEST_HOME"
+}
+
+wine_session_start() {
+  local number_file="$wine_session_root/build/xvfb-display"
+  if [ "${1:-}" != keep-display ] || [ -z "${DISPLAY:-}" ]; then
+    wine_session_start_xvfb "$number_file" || { wine_session_stop; return 1; }
+    export DISPLAY=":$(head -n1 "$number_file")"
+  fi
+  export WINEPREFIX="$wine_session_root/build/wineprefix"
+  wine_session_prefixes+=("$WINEPREFIX")
+  wine_session_environment || { wine_session_stop; return 1; }
   wine_session_prefix "$wine_session_root/build/wineboot.log" || { wine_session_stop; return 1; }
   "$wine_session_route_sh" "$WINESERVER" -w
+}
+
+# Starts each lane's Xvfb, then readies their prefixes side by side.
+wine_session_lanes() {
+  local lane dir failed=0
+  local -a readying=()
+  # Each test takes its lane's display and prefix (lane.sh): none of their own.
+  unset DISPLAY WINEPREFIX
+  wine_session_environment || { wine_session_stop; return 1; }
+  for lane in "$@"; do
+    dir="$wine_session_root/build/lanes/$lane"
+    wine_session_start_xvfb "$dir/display" || { wine_session_stop; return 1; }
+    wine_session_prefixes+=("$dir/wineprefix")
+    (export DISPLAY=":$(head -n1 "$dir/display")" WINEPREFIX="$dir/wineprefix"
+     wine_session_prefix "$dir/wineboot.log" && "$wine_session_route_sh" "$WINESERVER" -w) &
+    readying+=($!)
+  done
+  for pid in "${readying[@]}"; do wait "$pid" || failed=1; done
+  [ $failed = 0 ] || { wine_session_stop; return 1; }
 }
 
 # Creates or updates $WINEPREFIX, wineboot's output going to the log, and
@@ -109,10 +140,15 @@ wine_session_prefix() {
 }
 
 wine_session_stop() {
-  if [ -n "${WINESERVER:-}" ]; then "$wine_session_route_sh" "$WINESERVER" -k >/dev/null 2>&1 || true; fi
-  if [ -n "$wine_session_xvfb_pid" ]; then
-    kill "$wine_session_xvfb_pid" 2>/dev/null || true
-    wait "$wine_session_xvfb_pid" 2>/dev/null || true
-    wine_session_xvfb_pid=
+  local prefix pid
+  if [ -n "${WINESERVER:-}" ]; then
+    for prefix in "${wine_session_prefixes[@]}" "${wine_session_prefixes[@]/%/-dpi}"; do
+      WINEPREFIX=$prefix "$wine_session_route_sh" "$WINESERVER" -k >/dev/null 2>&1 || true
+    done
   fi
+  for pid in "${wine_session_xvfb_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  wine_session_xvfb_pids=() wine_session_prefixes=()
 }
