@@ -13,8 +13,9 @@ echo "== format"
 tests/format.sh || status=1
 
 # Most Wine tests wait on timers and on other processes, so each tree runs
-# on three lanes at once: six Wine tests at a time on this two-core machine.
-lanes_per_tree=3
+# on two lanes at once. Four Wine tests at a time leave the processor to the
+# timing checks on a busy two-core machine; six did not, always.
+lanes_per_tree=2
 . tests/wine/session.sh
 mkdir -p build/lanes
 rm -f build/lanes/*.log build/lanes/*.summary build/lanes/*/busy
