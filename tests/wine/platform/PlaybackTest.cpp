@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "about/AboutSong.h"
 #include "platform/ModulePlayer_win.h"
@@ -184,6 +185,11 @@ double ElapsedMs(const std::function<void()>& run) {
     return Milliseconds(before, after);
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // What a stop costs without the player: a waiting thread woken and joined,
 // and a device with its buffers queued reset and closed.
 double ReferenceStopMs() {
@@ -208,23 +214,23 @@ double ReferenceStopMs() {
 }
 
 // Each stop is timed beside a reference stop, so that a busy machine slows
-// both alike; a stop that waited for the song or its buffers would stand out.
+// both alike; a stop that waited for the song or its buffers would be slower
+// every time, while a stop held up by the machine is slower once: the median
+// of the differences tells them apart.
 TEST_F(PlayerWithCapture, StopReturnsWithinAFewMilliseconds) {
-    double slowest = 0, total = 0, slowestReference = 0;
+    std::vector<double> stops, references, differences;
     constexpr int kStops = 10;
     for (int i = 0; i < kStops; ++i) {
         ASSERT_TRUE(PlayModule(song_.data(), Length(song_), Looping::Forever));
         Sleep(150 + 20 * i);
-        const double ms = ElapsedMs(StopModule);
-        slowest = std::max(slowest, ms);
-        total += ms;
-        const double reference = ReferenceStopMs();
-        ASSERT_GE(reference, 0) << "the device did not open";
-        slowestReference = std::max(slowestReference, reference);
+        stops.push_back(ElapsedMs(StopModule));
+        references.push_back(ReferenceStopMs());
+        ASSERT_GE(references.back(), 0) << "the device did not open";
+        differences.push_back(stops.back() - references.back());
     }
-    std::printf("StopModule: mean %.2f ms, slowest %.2f ms over %d stops; bare device and thread: slowest %.2f ms\n",
-                total / kStops, slowest, kStops, slowestReference);
-    EXPECT_LT(slowest, slowestReference + 100.0);
+    std::printf("StopModule: median %.2f ms, slowest %.2f ms over %d stops; bare device and thread: median %.2f ms\n",
+                Median(stops), *std::max_element(stops.begin(), stops.end()), kStops, Median(references));
+    EXPECT_LT(Median(differences), 20.0) << "ms more than the bare device and thread, in the median";
     // The quickest of a few: only being descheduled makes one slower.
     double quickestIdle = 1e9;
     for (int i = 0; i < 5; ++i) quickestIdle = std::min(quickestIdle, ElapsedMs(StopModule));

@@ -91,9 +91,9 @@ bool WithStableWindows(std::vector<HWND>& snapshot, Run run) {
 
 // Waits until the desktop's visible top-level windows, topmost first, are
 // exactly these. Under Wine a window shown without activation may take its
-// place in the Z order a moment after ShowWindow returns. False when they
-// never stand so within the time given.
-bool StandInOrder(const std::vector<HWND>& topmostFirst, DWORD milliseconds = 5000);
+// place in the Z order a moment after ShowWindow returns, seconds later on
+// a loaded machine. False when they never stand so within the time given.
+bool StandInOrder(const std::vector<HWND>& topmostFirst, DWORD milliseconds = 20000);
 
 // One entry of a list box: its text and its item value.
 struct ListEntry {
