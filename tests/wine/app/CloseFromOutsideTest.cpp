@@ -15,13 +15,6 @@
 
 namespace {
 
-bool MenuShown() {
-    for (HWND hwnd : TopLevelWindows()) {
-        if (ClassNameOf(hwnd) == "#32768" && IsWindowVisible(hwnd)) return true;
-    }
-    return false;
-}
-
 bool OpenHelpBox(VellumarProcess& app) {
     PostMessageA(ControlsOf(app).refresh, BM_CLICK, 0, 0);  // settles the list first
     HWND help = app.ControlAt("Button", 148, 216);
@@ -34,7 +27,7 @@ bool OpenMenu(VellumarProcess& app) {
     RECT list;
     GetWindowRect(ControlsOf(app).list, &list);
     ClickAt(list.left + 100, list.top + 150, true);
-    return WaitUntil(MenuShown);
+    return WaitUntil([] { return !ShownMenus().empty(); });
 }
 
 // The device starts the file afresh when it opens: sound is whatever

@@ -8,19 +8,11 @@
 #include <vector>
 
 #include "tests/wine/support/LayoutFigures.h"
+#include "tests/wine/support/RemoteList.h"
 #include "tests/wine/support/TestWindows.h"
 #include "tests/wine/support/VellumarProcess.h"
 
 namespace {
-
-// The pop-up menus shown now.
-std::vector<HWND> ShownMenus() {
-    std::vector<HWND> menus;
-    for (HWND hwnd : TopLevelWindows()) {
-        if (ClassNameOf(hwnd) == "#32768" && IsWindowVisible(hwnd)) menus.push_back(hwnd);
-    }
-    return menus;
-}
 
 // Tab, then Shift+Tab, each waited for until it has moved the focus and
 // back. Input is handled in order, so by then every key and click before

@@ -87,12 +87,7 @@ void DriveWholeSession(VellumarProcess& app, const char* what) {
         return GetLayeredWindowAttributes(app.MainWindow(), nullptr, &alpha, nullptr) && alpha == 253;
     })) << what
         << ": the slider";
-    app.Activate();
-    RECT list;
-    GetWindowRect(controls.list, &list);
-    ClickAt((list.left + list.right) / 2, list.bottom - 10, true);
-    PressKey(VK_DOWN);
-    PressKey(VK_RETURN);
+    ChooseFromMenu(app, controls.list, 1);
     EXPECT_TRUE(WaitAnswering([&] {
         return GetLayeredWindowAttributes(app.MainWindow(), nullptr, &alpha, nullptr) && alpha == 122;
     })) << what

@@ -168,16 +168,6 @@ TEST_F(OpacityEndToEnd, NoTargetChangesNothing) {
     }
 }
 
-// Right-click in the list, then choose the menu item from the keyboard.
-void ChooseFromMenu(const VellumarProcess& app, HWND list, int item) {
-    app.Activate();
-    RECT place;
-    GetWindowRect(list, &place);
-    ClickAt((place.left + place.right) / 2, place.bottom - 10, true);
-    for (int i = 0; i < item; ++i) PressKey(VK_DOWN);
-    PressKey(VK_RETURN);
-}
-
 TEST_F(OpacityEndToEnd, MenuPresetsApplyAndLeaveTheSliderAlone) {
     PostKey(VK_RIGHT);
     PostKey(VK_RIGHT);

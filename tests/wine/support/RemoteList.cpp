@@ -61,3 +61,20 @@ bool ClickRefreshAndWait(const MainWindowControls& controls, const std::function
     PostMessageA(controls.refresh, BM_CLICK, 0, 0);
     return PostedMessagesHandled(controls, 120000, meanwhile);
 }
+
+std::vector<HWND> ShownMenus() {
+    std::vector<HWND> menus;
+    for (HWND hwnd : TopLevelWindows()) {
+        if (ClassNameOf(hwnd) == "#32768" && IsWindowVisible(hwnd)) menus.push_back(hwnd);
+    }
+    return menus;
+}
+
+void ChooseFromMenu(const VellumarProcess& app, HWND list, int item) {
+    app.Activate();
+    RECT place;
+    GetWindowRect(list, &place);
+    ClickAt((place.left + place.right) / 2, place.bottom - 10, true);
+    for (int i = 0; i < item; ++i) PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+}

@@ -35,3 +35,9 @@ bool PostedMessagesHandled(const MainWindowControls& controls, DWORD millisecond
 // waits until the refill is over (at most two minutes: a refresh of
 // hundreds of windows on a slow, busy machine); false when it did not end.
 bool ClickRefreshAndWait(const MainWindowControls& controls, const std::function<void()>& meanwhile = {});
+
+// The pop-up menus shown now, of any process.
+std::vector<HWND> ShownMenus();
+// Right-clicks near the bottom of the list, then chooses the menu's item
+// (1 for the first) with the arrow keys and Enter.
+void ChooseFromMenu(const VellumarProcess& app, HWND list, int item);
